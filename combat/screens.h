@@ -1,0 +1,34 @@
+// Combat Qerovin: the combat's console.
+//
+// Everything the player sees during a fight is written here or by the
+// status blocks of the game data, one flushed line at a time; everything
+// the player decides is read here, as whole numbers.
+#pragma once
+
+#include <vector>
+
+#include "game/ennemy.h"
+#include "game/player.h"
+
+//----------------------------------------------------------------------------
+// Screens
+//----------------------------------------------------------------------------
+// The hero's block, each enemy's block, then the three choices.
+void display_combat_menu(const Player& hero, const std::vector<Ennemy>& combat_list);
+// The target list: "0, name", "1, name", ..., then an empty line.
+void display_ennemies(const std::vector<Ennemy>& combat_list);
+// "<name>'s turn".
+void display_ennemi_turn(const Ennemy& e);
+// The console main menu; the game shows the window menu instead.
+void display_menu();
+
+//----------------------------------------------------------------------------
+// Input
+//----------------------------------------------------------------------------
+// Reads the next whole number the player types. A word that is not a number
+// that fits an int is skipped with the line "Not a number", and reading
+// goes on. Returns false once standard input has ended.
+bool read_number(int& value);
+
+// True once standard input has ended (or failed): the player is gone.
+bool input_ended();
