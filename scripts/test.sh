@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Combat Qerovin and runs every test:
+#   1. the unit, window and end-to-end tests (windows under a private Xvfb);
+#   2. the game data and combat tests again, under AddressSanitizer and
+#      UndefinedBehaviorSanitizer;
+#   3. a bounded fuzz run of the console combat (QEROVIN_FUZZ_SECONDS,
+#      60 by default).
+# Warnings are errors when CI is set.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+jobs=$(nproc)
+
+echo "== build and tests"
+cmake -S . -B build -G Ninja -DQEROVIN_WERROR="$werror" >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -G Ninja -DQEROVIN_WERROR="$werror" -DQEROVIN_SANITIZE=ON \
+    -DQEROVIN_WINDOW=OFF -DQEROVIN_BENCH=OFF >/dev/null
+cmake --build build-sanitize
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+echo "== fuzzing the combat"
+bash scripts/fuzz.sh "${QEROVIN_FUZZ_SECONDS:-60}"

@@ -1,0 +1,298 @@
+// The tick loop, the combat menu, the death check and the combat screens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "combat/combat.h"
+#include "combat/screens.h"
+#include "console.h"
+#include "fighters.h"
+
+namespace {
+
+using CombatTest = ConsoleTest;
+using Turns = std::vector<std::string>;
+
+TEST_F(CombatTest, TurnOrderOfTheFirstTicks) {
+    Player hero = starting_hero();
+    std::vector<Ennemy> enemies = harmless_pair();
+    type("1 1 1 4");
+    combat(hero, enemies);
+    EXPECT_EQ(turns(take_output()),
+              (Turns{"hero", "Arzkalin",                 // tick 10
+                     "hero", "Arzkalin", "Coindithaï",   // tick 20
+                     "hero", "Arzkalin",                 // tick 30
+                     "hero", "Arzkalin", "Coindithaï"}));  // tick 40: 4, the tick ends
+    EXPECT_EQ(hero.speed, 10);
+}
+
+TEST_F(CombatTest, EndingChoicesLetTheRestOfTheTickPlay) {
+    for (const char* typed : {"4", "0", "-1", "2147483647"}) {
+        SCOPED_TRACE(typed);
+        Player hero = starting_hero();
+        std::vector<Ennemy> enemies = harmless_pair();
+        type(std::string(typed) + " 1");
+        combat(hero, enemies);
+        const std::string out = take_output();
+        EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin"}));
+        EXPECT_EQ(out.find("Escape"), out.find("Escape: "));  // no escape message
+        EXPECT_EQ(unread(), " 1");
+    }
+}
+
+TEST_F(CombatTest, EscapeLetsTheRestOfTheTickPlay) {
+    Player hero = starting_hero();
+    std::vector<Ennemy> enemies = harmless_pair();
+    for (Ennemy& e : enemies) e.menace = 1.0f;  // a certain escape
+    type("3 1");
+    combat(hero, enemies);
+    const std::string out = take_output();
+    EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin"}));
+    EXPECT_LT(out.find("Escape succesfully\n"), out.find("Arzkalin's turn"));
+    EXPECT_EQ(unread(), " 1");
+}
+
+TEST_F(CombatTest, FailedEscapeGoesOn) {
+    Player hero = starting_hero();
+    hero.escape = 0.0f;
+    std::vector<Ennemy> enemies = harmless_pair();
+    type("3 4");
+    combat(hero, enemies);
+    const std::string out = take_output();
+    EXPECT_EQ(count_of(out, "Escape not succesfully\n"), 1);
+    EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin", "hero", "Arzkalin", "Coindithaï"}));
+}
+
+TEST(Combat, EscapeChanceComesFromTheLowestMenace) {
+    Player hero = starting_hero();
+    std::vector<Ennemy> none;
+    for (int i = 0; i < 500; i++) ASSERT_TRUE(escape(hero, none));
+
+    std::vector<Ennemy> enemies = harmless_pair();  // menaces 0.5 and 0.8
+    int escapes = 0;
+    constexpr int kTries = 8000;
+    for (int i = 0; i < kTries; i++) escapes += escape(hero, enemies) ? 1 : 0;
+    EXPECT_NEAR(escapes, kTries * 0.5, 600);  // standard deviation about 45
+
+    enemies.erase(enemies.begin());  // Coindithaï alone: 0.8
+    escapes = 0;
+    for (int i = 0; i < kTries; i++) escapes += escape(hero, enemies) ? 1 : 0;
+    EXPECT_NEAR(escapes, kTries * 0.8, 600);
+}
+
+TEST_F(CombatTest, ZoneSpellKillingBothEnemiesEmptiesTheListBeforeTheyAct) {
+    Player hero = starting_hero();
+    std::vector<Ennemy> enemies = {
+        fixed_enemy("Arzkalin", 10, 0, 10, sure_spell("Tsunami", 15, 1.0f)),
+        fixed_enemy("Coindithaï", 4, 0, 10, sure_spell("Bubble", 5, 1.0f))};
+    type("2 0 1 0 3");
+    combat(hero, enemies);
+    const std::string out = take_output();
+    EXPECT_TRUE(enemies.empty());
+    EXPECT_EQ(turns(out), (Turns{"hero", "hero"}));
+    EXPECT_EQ(count_of(out, "Quenor le dieu casts Fire Ball\n"), 1);
+    // Alone, the hero sees no enemy block and always gets away.
+    const std::string second_screen = out.substr(out.find("casts Fire Ball"));
+    EXPECT_EQ(second_screen.find("Arzkalin"), std::string::npos);
+    EXPECT_NE(second_screen.find("Escape succesfully\n"), std::string::npos);
+    EXPECT_EQ(hero.health, 50);
+    EXPECT_EQ(hero.shield, 20);
+}
+
+TEST_F(CombatTest, HeroDeathEndsTheFightAfterTheTick) {
+    Player hero = starting_hero();
+    hero.shield = 0;
+    hero.health = 12;
+    std::vector<Ennemy> enemies = {
+        fixed_enemy("Arzkalin", 70, 60, 10, sure_spell("Lightning", 20, 1.0f)),
+        fixed_enemy("Coindithaï", 30, 15, 10, sure_spell("Bubble", 5, 1.0f))};
+    type("1 1");
+    combat(hero, enemies);
+    const std::string out = take_output();
+    EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin", "Coindithaï"}));
+    EXPECT_EQ(hero.health, 0);
+    EXPECT_EQ(unread(), " 1");
+    // No word about the death.
+    const std::string last = "Arzkalin casts Lightning\nCoindithaï's turn\nCoindithaï casts Bubble\n";
+    EXPECT_EQ(out.substr(out.size() - std::min(out.size(), last.size())), last);
+}
+
+TEST_F(CombatTest, NonMageChoosingToCastDoesNothing) {
+    Player hero = starting_hero();
+    hero.player_class = WARRIOR;
+    std::vector<Ennemy> enemies = harmless_pair();
+    type("2 4");
+    combat(hero, enemies);
+    const std::string out = take_output();
+    EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin", "hero", "Arzkalin", "Coindithaï"}));
+    EXPECT_EQ(out.find("casts"), std::string::npos);
+    EXPECT_EQ(hero.mana, 50);
+}
+
+TEST_F(CombatTest, WordsAtTheMenuAreSkippedNotTakenAsZero) {
+    Player hero = starting_hero();
+    std::vector<Ennemy> enemies = harmless_pair();
+    type("abc 1x 99999999999 1.5 1 4");
+    combat(hero, enemies);
+    const std::string out = take_output();
+    EXPECT_EQ(count_of(out, "Not a number\n"), 4);
+    EXPECT_EQ(count_of(out, "Fire Ball\nDamage : 10\n"), 1);  // the book was read
+    EXPECT_EQ(turns(out).size(), 5u);
+}
+
+TEST_F(CombatTest, EndOfInputEndsTheFightAtOnce) {
+    const struct {
+        const char* name;
+        const char* typed;
+        int hero_turns;
+        int mana;
+    } cases[] = {
+        {"at the menu", "", 1, 50},
+        {"at the menu, after words", "what now", 1, 50},
+        {"at the second menu", "1", 2, 50},
+        {"while typing a combination", "2 0 1", 1, 50},
+        {"at the target prompt", "2 0 0 0 9", 1, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player hero = starting_hero();
+        std::vector<Ennemy> enemies = harmless_pair();
+        type(c.typed);
+        combat(hero, enemies);
+        const Turns order = turns(take_output());
+        ASSERT_FALSE(order.empty());
+        EXPECT_EQ(order.back(), "hero");  // nobody acts after the player is gone
+        EXPECT_EQ(std::count(order.begin(), order.end(), "hero"), c.hero_turns);
+        EXPECT_EQ(hero.mana, c.mana);
+        EXPECT_EQ(hero.speed, 10);  // the next fight starts with a normal countdown
+    }
+}
+
+TEST_F(CombatTest, EnemyDyingOnItsOwnTurnSkipsNobody) {
+    Player hero = starting_hero();
+    Spell pact = sure_spell("Blood Pact", 0, 0.0f);
+    pact.health_cost = 3;
+    std::vector<Ennemy> enemies = {
+        fixed_enemy("First", 3, 0, 10, pact),
+        fixed_enemy("Second", 9, 0, 10, sure_spell("Miss", 1, 0.0f)),
+        fixed_enemy("Third", 9, 0, 10, sure_spell("Miss", 1, 0.0f))};
+    type("1 4");
+    combat(hero, enemies);
+    EXPECT_EQ(turns(take_output()),
+              (Turns{"hero", "First", "Second", "Third", "hero", "Second", "Third"}));
+    ASSERT_EQ(enemies.size(), 2u);
+    EXPECT_EQ(enemies[0].speed, 10);
+    EXPECT_EQ(enemies[1].speed, 10);
+}
+
+TEST(Combat, DeathCheckRemovesOnlyTheDeadAndKeepsTheOrder) {
+    Player hero = starting_hero();
+    Spell miss = sure_spell("Miss", 1, 0.0f);
+    std::vector<Ennemy> enemies = {fixed_enemy("A", 0, 5, 10, miss), fixed_enemy("B", 1, 0, 10, miss),
+                                   fixed_enemy("C", 0, 0, 10, miss), fixed_enemy("D", 2, 0, 10, miss)};
+    bool running = true;
+    check_deads(hero, enemies, running);
+    ASSERT_EQ(enemies.size(), 2u);
+    EXPECT_EQ(enemies[0].name, "B");
+    EXPECT_EQ(enemies[1].name, "D");
+    EXPECT_TRUE(running);
+    hero.health = 0;
+    check_deads(hero, enemies, running);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(enemies.size(), 2u);
+}
+
+TEST_F(CombatTest, FightIsOnCopiesAndTheHeroKeepsItsState) {
+    Player hero = starting_hero();
+    std::vector<Ennemy> roster;
+    create_ennemies(roster);
+    type("2 0 2 1 4");  // Tsunami, then leave
+    init_combat(hero, roster);
+    const std::string out = take_output();
+    EXPECT_EQ(count_of(out, "Quenor le dieu casts Tsunami\n"), 1);
+    EXPECT_EQ(hero.mana, 42);
+    EXPECT_EQ(hero.speed, 10);
+    EXPECT_EQ(roster[1].shield, 60);
+    EXPECT_EQ(roster[2].shield, 15);
+    // The real roster sends Arzkalin and Coindithaï, in that order.
+    const std::string first_screen = out.substr(0, out.find("3. Escape"));
+    EXPECT_LT(first_screen.find("Arzkalin\nXp: 60"), first_screen.find("Coindithaï\nXp: 32"));
+    EXPECT_EQ(first_screen.find("Emplialin"), std::string::npos);
+}
+
+const char* const kFirstScreen = R"(
+Quenor le dieu
+Mage
+Xp: 0
+Health: 50/50
+Shield: 20/20
+Mana: 50/50
+Energy: 0/0
+Speed: 0/10
+Escape: 100%
+Menace: 70%
+
+Arzkalin
+Xp: 60
+Health: 70/70
+Shield: 60/60
+Speed: 1/10
+Mana: 100/100
+Escape: 100%
+Menace: 50%
+Spells: Tsunami, Rolling Rock, Lightning, 
+
+Coindithaï
+Xp: 32
+Health: 30/30
+Shield: 15/15
+Speed: 11/20
+Mana: 10/10
+Escape: 90%
+Menace: 80%
+Spells: Bubble, 
+
+1. Spell book
+2. Cast spell
+3. Escape
+
+)";
+
+TEST_F(CombatTest, FirstScreenOfAFight) {
+    Player hero = starting_hero();
+    std::vector<Ennemy> roster;
+    create_ennemies(roster);
+    type("");
+    init_combat(hero, roster);
+    EXPECT_EQ(take_output(), kFirstScreen);
+}
+
+TEST_F(CombatTest, Screens) {
+    Player hero = starting_hero();
+    std::vector<Ennemy> enemies = harmless_pair();
+    display_ennemies(enemies);
+    EXPECT_EQ(take_output(), "0, Arzkalin\n1, Coindithaï\n\n");
+    display_ennemies({});
+    EXPECT_EQ(take_output(), "\n");
+    display_ennemi_turn(enemies[0]);
+    EXPECT_EQ(take_output(), "Arzkalin's turn\n");
+    display_menu();
+    EXPECT_EQ(take_output(), "1. Search ennemies\n2. Quit\n\n");
+
+    print_player(hero);
+    const std::string hero_block = take_output();
+    display_combat_menu(hero, {});
+    EXPECT_EQ(take_output(), "\n" + hero_block + "1. Spell book\n2. Cast spell\n3. Escape\n\n");
+}
+
+TEST_F(CombatTest, ReadNumberTakesWholeIntegersOnly) {
+    type("12 +7 -3 007 2147483647 -2147483648 2147483648 1x x1 - + +-1 4.0 0x1 \t\n 5");
+    const std::vector<int> expected = {12, 7, -3, 7, 2147483647, -2147483647 - 1, 5};
+    std::vector<int> got;
+    for (int value = 0; read_number(value);) got.push_back(value);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(count_of(take_output(), "Not a number\n"), 8);
+    EXPECT_TRUE(input_ended());
+}
+
+}  // namespace
