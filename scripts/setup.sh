@@ -71,19 +71,29 @@ if [ -f "$deps_prefix/.raylib-ready" ]; then
   exit 0
 fi
 
-# The mirror the machine already uses for Debian, from deb822 sources first,
-# then from a one-line sources.list.
+# The mirror the machine already uses for Debian itself: the first source
+# of the release's own suite (not -security, not a third-party archive),
+# from deb822 .sources files first, then from one-line .list files.
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 find_mirror() {
   local f uri
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
-    uri=$(awk 'tolower($1) == "uris:" { for (i = 2; i <= NF; i++) if ($i !~ /security/) { print $i; exit } }' "$f")
+    uri=$(awk -v want="$codename" '
+      function check() { if (uris != "" && has_suite) { print uris; found = 1; exit } }
+      /^[ \t]*$/ { check(); uris = ""; has_suite = 0; next }
+      tolower($1) == "uris:"   { uris = $2 }
+      tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == want) has_suite = 1 }
+      END { if (!found) check() }' "$f")
     [ -n "$uri" ] && { echo "$uri"; return; }
   done
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$f" ] || continue
-    uri=$(awk '$1 == "deb" || $1 == "deb-src" {
-                 for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { if ($i !~ /security/) { print $i; exit } else break } }' "$f")
+    uri=$(awk -v want="$codename" '
+      $1 == "deb" || $1 == "deb-src" {
+        i = 2; if ($i ~ /^\[/) while ($i !~ /\]$/) i++
+        if ($i ~ /^\[/ || $i ~ /\]$/) i++
+        if ($(i + 1) == want) { print $i; exit } }' "$f")
     [ -n "$uri" ] && { echo "$uri"; return; }
   done
 }
