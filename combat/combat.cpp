@@ -13,6 +13,7 @@
 
 void init_combat(Player& hero, std::vector<Ennemy> roster) {
     std::vector<Ennemy> combat_list = {roster[1], roster[2]};
+    reset_input();
     combat(hero, combat_list);
 }
 

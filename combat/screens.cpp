@@ -2,6 +2,7 @@
 #include "combat/screens.h"
 
 #include <charconv>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -54,3 +55,8 @@ bool read_number(int& value) {
 }
 
 bool input_ended() { return !std::cin; }
+
+void reset_input() {
+    std::cin.clear();
+    std::clearerr(stdin);  // stdio keeps its own end-of-file mark
+}

@@ -32,3 +32,8 @@ bool read_number(int& value);
 
 // True once standard input has ended (or failed): the player is gone.
 bool input_ended();
+
+// Forgets an earlier end of input, so that a player who ended one fight
+// with Ctrl-D can play the next; an input that is really closed simply
+// ends again at the first read.
+void reset_input();

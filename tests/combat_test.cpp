@@ -220,6 +220,17 @@ TEST_F(CombatTest, FightIsOnCopiesAndTheHeroKeepsItsState) {
     EXPECT_EQ(first_screen.find("Emplialin"), std::string::npos);
 }
 
+TEST_F(CombatTest, EachFightReadsAgainAfterAnEarlierEndOfInput) {
+    Player hero = starting_hero();
+    std::vector<Ennemy> roster;
+    create_ennemies(roster);
+    type("3 ");
+    std::cin.setstate(std::ios::eofbit | std::ios::failbit);  // the last fight's Ctrl-D
+    hero.escape = 0.0f;
+    init_combat(hero, roster);
+    EXPECT_EQ(count_of(take_output(), "Escape not succesfully\n"), 1);
+}
+
 const char* const kFirstScreen = R"(
 Quenor le dieu
 Mage
