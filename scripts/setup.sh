@@ -36,7 +36,7 @@ as_root() {
 # Debian packages
 # ---------------------------------------------------------------------------
 packages=(
-  build-essential cmake ninja-build pkg-config dpkg-dev clang
+  build-essential cmake ninja-build pkg-config dpkg-dev clang libclang-rt-14-dev
   libgtest-dev libbenchmark-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev
   libgl-dev libgl1-mesa-dri

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Fuzzes the console combat with libFuzzer for a bounded time.
+#
+# Usage: scripts/fuzz.sh [SECONDS]   (default 60)
+#
+# Builds the combat_fuzz target with clang in build-fuzz/ (address and
+# undefined-behaviour sanitizers on), then fuzzes from a copy of
+# tests/fuzz_corpus/ in a scratch directory, so the committed corpus stays
+# as it is. Exits non-zero if the fuzzer finds a crash, a hang or a broken
+# invariant; the reproducer is then kept in the scratch directory, whose
+# path is printed. Needs clang and libclang-rt-14-dev (scripts/setup.sh).
+set -euo pipefail
+
+seconds=${1:-60}
+case $seconds in
+  '' | *[!0-9]*) echo "fuzz: SECONDS must be a whole number, not '$seconds'" >&2; exit 2 ;;
+esac
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build-fuzz
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQEROVIN_FUZZ=ON -DQEROVIN_WINDOW=OFF -DQEROVIN_TESTS=OFF -DQEROVIN_BENCH=OFF >/dev/null
+cmake --build "$build" --target combat_fuzz
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-fuzz.XXXXXX")
+mkdir -p "$work/corpus" "$work/artifacts"
+cp "$root"/tests/fuzz_corpus/* "$work/corpus/"
+echo "fuzz: ${seconds}s from $(ls "$work/corpus" | wc -l) seeds, work directory $work"
+
+status=0
+(cd "$work" && "$build/combat_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+    corpus </dev/null 2>"$work/fuzz.log") || status=$?
+
+tail -n 30 "$work/fuzz.log"
+runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/fuzz.log" | tail -n 1)
+echo "fuzz: ${runs:-unknown} executions, corpus grew to $(ls "$work/corpus" | wc -l) inputs"
+
+if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
+  echo "fuzz: FAILED (exit $status); reproducers in $work/artifacts:" >&2
+  ls -l "$work/artifacts" >&2
+  exit 1
+fi
+rm -rf "$work"
+echo "fuzz: no crash found"
