@@ -63,11 +63,11 @@ fi
 # raylib
 # ---------------------------------------------------------------------------
 if pkg-config --atleast-version=5.5 raylib 2>/dev/null; then
-  say "raylib $(pkg-config --modversion raylib) is installed on the system: using it"
+  say "raylib $(pkg-config --modversion raylib) is installed on the system: using it (${SECONDS}s)"
   exit 0
 fi
 if [ -f "$deps_prefix/.raylib-ready" ]; then
-  say "raylib $(cat "$deps_prefix/.raylib-ready") already built in $deps_prefix: nothing to do"
+  say "raylib $(cat "$deps_prefix/.raylib-ready") already built in $deps_prefix: nothing to do (${SECONDS}s)"
   exit 0
 fi
 
@@ -158,4 +158,4 @@ build raylib "$raylib_src" -DPLATFORM=Desktop -DUSE_EXTERNAL_GLFW=ON \
   -DBUILD_EXAMPLES=OFF -DCUSTOMIZE_BUILD=OFF
 
 basename "$raylib_src" | sed 's/^raylib-//' >"$deps_prefix/.raylib-ready"
-say "raylib $(cat "$deps_prefix/.raylib-ready") installed in $deps_prefix"
+say "raylib $(cat "$deps_prefix/.raylib-ready") installed in $deps_prefix (setup took ${SECONDS}s)"
