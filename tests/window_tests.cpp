@@ -1,0 +1,181 @@
+// Window tests: the raylib the game is built with, and the menu buttons'
+// layout and drawing. They open a real 800 x 600 window, so they need a
+// display: CTest runs them under scripts/with-xvfb.sh.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "game/constants.h"
+#include "menu/button.h"
+#include "raylib.h"
+#include "rlgl.h"
+
+bool operator==(Color a, Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+void PrintTo(const Color& c, std::ostream* os) {
+    *os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+const std::vector<int> kScreen = {kWidth, kHeight};
+constexpr Color kClear = {10, 20, 30, 255};  // a background no button uses
+// raylib's colour macros hold commas, which the test macros would split.
+constexpr Color kBlue = BLUE, kGray = GRAY, kRed = RED, kBlack = BLACK, kWhite = WHITE;
+
+// What one frame drew, read back from the window.
+class Capture {
+public:
+    explicit Capture(const std::function<void()>& draw) {
+        BeginDrawing();
+        ClearBackground(kClear);
+        draw();
+        rlDrawRenderBatchActive();  // raylib batches draws: flush before reading
+        image_ = LoadImageFromScreen();
+        EndDrawing();
+    }
+    ~Capture() { UnloadImage(image_); }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    int width() const { return image_.width; }
+    int height() const { return image_.height; }
+    Color at(int x, int y) const { return GetImageColor(image_, x, y); }
+    // Pixels of colour c in the rectangle [x0, x1) x [y0, y1).
+    int count(Color c, int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += at(x, y) == c;
+        return n;
+    }
+
+private:
+    Image image_{};
+};
+
+TEST(RaylibSmoke, DrawnColoursAreReadBackFromTheScreen) {
+    ASSERT_TRUE(IsWindowReady());
+    EXPECT_EQ(GetScreenWidth(), kWidth);
+    EXPECT_EQ(GetScreenHeight(), kHeight);
+
+    const Color top_left = {200, 10, 10, 255};
+    const Color bottom_right = {10, 200, 10, 255};
+    Capture shot([&] {
+        DrawRectangle(0, 0, 100, 50, top_left);
+        DrawRectangle(kWidth - 100, kHeight - 50, 100, 50, bottom_right);
+    });
+    ASSERT_EQ(shot.width(), kWidth);
+    ASSERT_EQ(shot.height(), kHeight);
+    // Corners tell whether the read-back is the right way up.
+    EXPECT_EQ(shot.at(0, 0), top_left);
+    EXPECT_EQ(shot.at(99, 49), top_left);
+    EXPECT_EQ(shot.at(100, 50), kClear);
+    EXPECT_EQ(shot.at(kWidth - 1, kHeight - 1), bottom_right);
+    EXPECT_EQ(shot.at(kWidth - 101, kHeight - 51), kClear);
+    EXPECT_EQ(shot.at(0, kHeight - 1), kClear);
+}
+
+struct LayoutCase {
+    const char* what;
+    int style;
+    int size;
+    float fx, fy;
+    const char* label;
+    Rectangle box;
+    float label_y;
+    float font_size;
+    Color box_color;
+    Color label_color;
+};
+
+// On 800 x 600. "Play" at 25 and "Quit" at 15 measure an odd number of
+// pixels, so halving the label width as a float would be off by 0.5.
+const LayoutCase kLayouts[] = {
+    {"big basic at the centre", BUTTON_BASIC, BUTTON_BIG, 0.5f, 0.5f, "Play",
+     {350, 262.5f, 100, 75}, 287.5f, 25, kBlue, kBlack},
+    {"medium inactive, 600/16 truncates", BUTTON_INACTIVE, BUTTON_MEDIUM, 0.5f, 0.6f, "Options",
+     {375, 341.5f, 50, 37}, 350, 20, kGray, kBlack},
+    {"medium danger", BUTTON_DANGER, BUTTON_MEDIUM, 0.5f, 0.7f, "Quit",
+     {375, 401.5f, 50, 37}, 410, 20, kRed, kWhite},
+    {"small, 600/32 truncates", BUTTON_BASIC, BUTTON_SMALL, 0.5f, 0.5f, "Quit",
+     {387.5f, 291, 25, 18}, 292.5f, 15, kBlue, kBlack},
+    {"off-centre: x from width, y from height", BUTTON_INACTIVE, BUTTON_BIG, 0.25f, 0.1f, "Play",
+     {150, 22.5f, 100, 75}, 47.5f, 25, kGray, kBlack},
+    {"unknown size 7 is small, unknown style 5 is danger", 5, 7, 0.5f, 0.5f, "Play",
+     {387.5f, 291, 25, 18}, 292.5f, 15, kRed, kWhite},
+    {"negative size and style: small and danger", -1, -1, 0.5f, 0.5f, "Options",
+     {387.5f, 291, 25, 18}, 292.5f, 15, kRed, kWhite},
+};
+
+TEST(ButtonLayout, BoxLabelAndColoursFollowStyleSizeAndPosition) {
+    for (const LayoutCase& c : kLayouts) {
+        SCOPED_TRACE(c.what);
+        const Button b = create_button(c.style, c.size, {c.fx, c.fy}, c.label, kScreen);
+
+        EXPECT_FLOAT_EQ(b.rect.x, c.box.x);
+        EXPECT_FLOAT_EQ(b.rect.y, c.box.y);
+        EXPECT_FLOAT_EQ(b.rect.width, c.box.width);
+        EXPECT_FLOAT_EQ(b.rect.height, c.box.height);
+        const std::vector<float> size = button_size(c.size, kScreen);
+        ASSERT_EQ(size.size(), 2u);
+        EXPECT_FLOAT_EQ(size[0], c.box.width);
+        EXPECT_FLOAT_EQ(size[1], c.box.height);
+
+        EXPECT_FLOAT_EQ(b.font_size, c.font_size);
+        EXPECT_FLOAT_EQ(text_size(c.size), c.font_size);
+        const float centre_x = c.box.x + c.box.width / 2;
+        const int half_width = MeasureText(c.label, static_cast<int>(c.font_size)) / 2;
+        EXPECT_FLOAT_EQ(b.text_position.x, centre_x - static_cast<float>(half_width));
+        EXPECT_FLOAT_EQ(b.text_position.y, c.label_y);
+
+        EXPECT_EQ(b.color, c.box_color);
+        EXPECT_EQ(b.text_color, c.label_color);
+        EXPECT_EQ(b.text, c.label);  // the label is pointed to, not copied
+        EXPECT_EQ(b.font.texture.id, GetFontDefault().texture.id);
+        EXPECT_FLOAT_EQ(b.spacing, 2.0f);
+    }
+}
+
+TEST(ButtonDrawing, EmptyListDrawsNothing) {
+    Capture shot([] { draw_buttons({}); });
+    EXPECT_EQ(shot.count(kClear, 0, 0, shot.width(), shot.height()), kWidth * kHeight);
+}
+
+TEST(ButtonDrawing, BoxesThenLabelsInListOrder) {
+    // Play's box is y 262.5 to 337.5; the red box overlaps its bottom from
+    // y 311.5 (centre 400, 330).
+    const Button play = create_button(BUTTON_BASIC, BUTTON_BIG, {0.5f, 0.5f}, "Play", kScreen);
+    const Button quit = create_button(BUTTON_DANGER, BUTTON_MEDIUM, {0.5f, 0.55f}, "Quit", kScreen);
+    Capture shot([&] { draw_buttons({play, quit}); });
+
+    EXPECT_EQ(shot.at(355, 270), kBlue);
+    EXPECT_EQ(shot.at(345, 300), kClear);  // just left of the box
+    EXPECT_EQ(shot.at(380, 335), kRed);     // where both boxes are: the later one wins
+    EXPECT_EQ(shot.at(380, 345), kRed);     // below Play, inside Quit
+    // Each label is drawn over its own box, in its own colour.
+    const int play_black = shot.count(kBlack, 352, 288, 448, 311);
+    EXPECT_GT(play_black, 20);
+    EXPECT_EQ(shot.count(kWhite, 352, 288, 448, 311), 0);
+    EXPECT_GT(shot.count(kWhite, 376, 320, 424, 340), 20);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    SetTraceLogLevel(LOG_WARNING);
+    InitWindow(kWidth, kHeight, "Combat Qerovin window tests");
+    if (!IsWindowReady()) {
+        std::fprintf(stderr, "window_tests: cannot open a window (run under scripts/with-xvfb.sh)\n");
+        return 1;
+    }
+    const int status = RUN_ALL_TESTS();
+    CloseWindow();
+    return status;
+}
