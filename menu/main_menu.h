@@ -1,8 +1,9 @@
-// Combat Qerovin: the program entry and the main menu loop.
+// Combat Qerovin: the main menu.
 //
-// main opens the full-screen window and runs one frame loop at 60 FPS;
-// "Play" runs a console fight inside the frame it was clicked in, "Quit"
-// or the window's close request (Escape) ends the program. Needs raylib.
+// main (menu/main.cpp) opens the full-screen window and runs one frame loop
+// at 60 FPS around these: "Play" runs a console fight inside the frame it
+// was clicked in, "Quit" or the window's close request (Escape) ends the
+// program. Needs raylib.
 #pragma once
 
 #include <vector>

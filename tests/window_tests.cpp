@@ -10,6 +10,7 @@
 
 #include "game/constants.h"
 #include "menu/button.h"
+#include "menu/main_menu.h"
 #include "raylib.h"
 #include "rlgl.h"
 
@@ -139,6 +140,29 @@ TEST(ButtonLayout, BoxLabelAndColoursFollowStyleSizeAndPosition) {
         EXPECT_EQ(b.text, c.label);  // the label is pointed to, not copied
         EXPECT_EQ(b.font.texture.id, GetFontDefault().texture.id);
         EXPECT_FLOAT_EQ(b.spacing, 2.0f);
+    }
+}
+
+TEST(MainMenu, PlayOptionsQuitInAColumn) {
+    const std::vector<Button> menu = create_menu(kScreen);
+    ASSERT_EQ(menu.size(), 3u);
+    const struct {
+        const char* label;
+        Color box;
+        Rectangle rect;
+    } expected[] = {
+        {"Play", kBlue, {350, 262.5f, 100, 75}},
+        {"Options", kGray, {375, 341.5f, 50, 37}},
+        {"Quit", kRed, {375, 401.5f, 50, 37}},
+    };
+    for (std::size_t i = 0; i < menu.size(); i++) {
+        SCOPED_TRACE(expected[i].label);
+        EXPECT_STREQ(menu[i].text, expected[i].label);
+        EXPECT_EQ(menu[i].color, expected[i].box);
+        EXPECT_FLOAT_EQ(menu[i].rect.x, expected[i].rect.x);
+        EXPECT_FLOAT_EQ(menu[i].rect.y, expected[i].rect.y);
+        EXPECT_FLOAT_EQ(menu[i].rect.width, expected[i].rect.width);
+        EXPECT_FLOAT_EQ(menu[i].rect.height, expected[i].rect.height);
     }
 }
 
