@@ -17,15 +17,7 @@
 #include "game/ennemy.h"
 #include "game/player.h"
 
-static long write_syscalls() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long value = -1;
-    while (io >> key >> value) {
-        if (key == "syscw:") return value;
-    }
-    return -1;
-}
+#include "write_calls.h"
 
 int main() {
     Player hero;

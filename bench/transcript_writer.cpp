@@ -12,15 +12,7 @@
 #include <string>
 #include <vector>
 
-static long write_syscalls() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long value = -1;
-    while (io >> key >> value) {
-        if (key == "syscw:") return value;
-    }
-    return -1;
-}
+#include "write_calls.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
