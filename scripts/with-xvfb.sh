@@ -2,18 +2,36 @@
 # Runs a command against a private Xvfb server on a free display, then
 # stops the server. Usage: with-xvfb.sh COMMAND [ARGS...]
 # The screen is 1280x1024x24 unless QEROVIN_XVFB_SCREEN says otherwise.
+#
+# Servers are started one at a time (under a lock) and the command runs only
+# once the display answers: servers starting side by side, as under
+# `ctest -j`, can otherwise race for the same display number.
 set -euo pipefail
 command -v Xvfb >/dev/null || { echo "with-xvfb: Xvfb is not installed (run scripts/setup.sh)" >&2; exit 1; }
 
-fifo_dir=$(mktemp -d)
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -rf "$fifo_dir"' EXIT
-mkfifo "$fifo_dir/display"
+work=$(mktemp -d)
+xvfb_pid=
+trap '[ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true; rm -rf "$work"' EXIT
+mkfifo "$work/display"
+
+exec 9>"${TMPDIR:-/tmp}/combat-qerovin-xvfb.lock"
+flock 9
 Xvfb -displayfd 3 -screen 0 "${QEROVIN_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp \
-    3>"$fifo_dir/display" >"$fifo_dir/xvfb.log" 2>&1 &
+    3>"$work/display" 9>&- >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-if ! read -r -t 20 display <"$fifo_dir/display"; then
-  cat "$fifo_dir/xvfb.log" >&2
+if ! read -r -t 20 display <"$work/display"; then
+  cat "$work/xvfb.log" >&2
   echo "with-xvfb: Xvfb did not start" >&2
   exit 1
 fi
-DISPLAY=":$display" "$@"
+for _ in $(seq 200); do
+  xdpyinfo -display ":$display" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdpyinfo -display ":$display" >/dev/null 2>&1 \
+  || { cat "$work/xvfb.log" >&2; echo "with-xvfb: display :$display does not answer" >&2; exit 1; }
+exec 9>&-
+
+status=0
+DISPLAY=":$display" "$@" || status=$?
+exit "$status"
