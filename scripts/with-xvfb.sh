@@ -3,9 +3,10 @@
 # stops the server. Usage: with-xvfb.sh COMMAND [ARGS...]
 # The screen is 1280x1024x24 unless QEROVIN_XVFB_SCREEN says otherwise.
 #
-# Servers are started one at a time (under a lock) and the command runs only
-# once the display answers: servers starting side by side, as under
-# `ctest -j`, can otherwise race for the same display number.
+# -noreset keeps the server from resetting each time its last client leaves
+# (the tests make many short-lived xdotool connections), so that no client
+# ever connects in the middle of a reset. Servers are started one at a time
+# (under a lock), and the command runs only once the display answers.
 set -euo pipefail
 command -v Xvfb >/dev/null || { echo "with-xvfb: Xvfb is not installed (run scripts/setup.sh)" >&2; exit 1; }
 
@@ -16,7 +17,7 @@ mkfifo "$work/display"
 
 exec 9>"${TMPDIR:-/tmp}/combat-qerovin-xvfb.lock"
 flock 9
-Xvfb -displayfd 3 -screen 0 "${QEROVIN_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp \
+Xvfb -displayfd 3 -screen 0 "${QEROVIN_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
     3>"$work/display" 9>&- >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 if ! read -r -t 20 display <"$work/display"; then
