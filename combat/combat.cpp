@@ -11,6 +11,15 @@
 #include "game/constants.h"
 #include "game/spell.h"
 
+void start_fight(Player& hero, const std::vector<Ennemy>& roster) {
+    // A dead hero never fights again: the player starts a new game.
+    if (hero.health <= 0) {
+        hero = Player();
+        init_default_mage(hero);
+    }
+    init_combat(hero, roster);
+}
+
 void init_combat(Player& hero, std::vector<Ennemy> roster) {
     std::vector<Ennemy> combat_list = {roster[1], roster[2]};
     reset_input();
@@ -43,7 +52,6 @@ void combat(Player& hero, std::vector<Ennemy>& combat_list) {
             player_turn(hero, combat_list, running, choice);
             check_deads(hero, combat_list, running);
             init_speed(hero);
-            if (input_ended()) return;
         }
         for (std::size_t i = 0; i < combat_list.size();) {
             inc_speed(combat_list[i], -1);
@@ -59,11 +67,10 @@ void combat(Player& hero, std::vector<Ennemy>& combat_list) {
 
 void player_turn(Player& hero, std::vector<Ennemy>& combat_list, bool& running, int& choice) {
     display_combat_menu(hero, combat_list);
-    if (!read_number(choice)) {
-        running = false;
-        return;
-    }
-    select_combat_action(choice, hero, running, combat_list);
+    if (read_number(choice)) select_combat_action(choice, hero, running, combat_list);
+    // The player is gone, at the menu or in the middle of a cast: nothing
+    // more is read, and the fight ends once this tick has been played.
+    if (input_ended()) running = false;
 }
 
 void select_combat_action(int choice, Player& hero, bool& running,

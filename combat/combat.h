@@ -12,16 +12,22 @@
 #include "game/ennemy.h"
 #include "game/player.h"
 
-// Fights copies of roster entries 1 and 2. Returns when the fight is over:
-// the hero dead, escaped, the player typing a number other than 1, 2 or 3,
-// or standard input ending (which stops the fight at once).
+// What "Play" does: a hero who died in an earlier fight is replaced by a
+// fresh starting hero (a new game), then init_combat. Any other hero keeps
+// its wounds and spent mana.
+void start_fight(Player& hero, const std::vector<Ennemy>& roster);
+
+// Fights copies of roster entries 1 and 2. Returns when the fight is over,
+// at the end of the tick in which the hero died, escaped, the player typed
+// a number other than 1, 2 or 3, or standard input ended.
 void init_combat(Player& hero, std::vector<Ennemy> roster);
 
 // The tick loop over combat_list.
 void combat(Player& hero, std::vector<Ennemy>& combat_list);
 
 // Shows the combat menu, reads a choice into choice and carries it out.
-// At the end of standard input running becomes false and nothing is done.
+// When standard input ends during the turn running becomes false: no cast,
+// no default target.
 void player_turn(Player& hero, std::vector<Ennemy>& combat_list, bool& running, int& choice);
 
 // 1: the spell book; 2: cast; 3: escape; any other number ends the fight.

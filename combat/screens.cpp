@@ -1,7 +1,12 @@
 // Combat Qerovin: combat screens and number input.
 #include "combat/screens.h"
 
-#include <charconv>
+#include <stdio_ext.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -31,27 +36,63 @@ void display_menu() {
     std::cout << std::endl;
 }
 
-// Accepts what the player would call a number: an optional sign, then
-// digits only, within int's range. "1x" or "12.5" are not numbers.
-static bool parse_number(const std::string& word, int& value) {
-    std::size_t digits = (!word.empty() && (word[0] == '+' || word[0] == '-')) ? 1 : 0;
-    if (digits == word.size()) return false;
-    for (std::size_t i = digits; i < word.size(); i++) {
-        if (word[i] < '0' || word[i] > '9') return false;
+static bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+enum class Word { none, number, not_number };
+
+// Reads the next whitespace-separated word and tells whether it is what the
+// player would call a number: an optional sign, then digits only, within
+// int's range ("1x", "12.5" and "0x1" are not). The word is judged as it
+// is read and never stored, so an endless word costs no memory. The
+// whitespace after it is left unread, as the stream's own >> leaves it.
+static Word read_word(int& value) {
+    std::istream::sentry ready(std::cin, true);
+    if (!ready) return Word::none;
+    using traits = std::char_traits<char>;
+    std::streambuf& in = *std::cin.rdbuf();
+    int c = in.sgetc();
+    while (c != traits::eof() && is_space(c)) c = in.snextc();
+    if (c == traits::eof()) {
+        std::cin.setstate(std::ios::eofbit | std::ios::failbit);
+        return Word::none;
     }
-    // from_chars takes a minus sign but not a plus sign
-    const char* first = word.data() + (word[0] == '+' ? 1 : 0);
-    const char* last = word.data() + word.size();
-    return std::from_chars(first, last, value).ec == std::errc();
+    const bool negative = c == '-';
+    if (c == '+' || c == '-') c = in.snextc();
+    // Saturates just past int's range, so the digits never overflow.
+    const long long limit = static_cast<long long>(INT_MAX) + 1;
+    long long magnitude = 0;
+    bool digits = false;
+    bool only_digits = true;
+    for (; c != traits::eof() && !is_space(c); c = in.snextc()) {
+        if (c < '0' || c > '9') {
+            only_digits = false;
+            continue;
+        }
+        digits = true;
+        magnitude = std::min(limit + 1, magnitude * 10 + (c - '0'));
+    }
+    if (c == traits::eof()) std::cin.setstate(std::ios::eofbit);
+    if (!digits || !only_digits || magnitude > (negative ? limit : limit - 1)) {
+        return Word::not_number;
+    }
+    value = static_cast<int>(negative ? -magnitude : magnitude);
+    return Word::number;
 }
 
 bool read_number(int& value) {
-    std::string word;
-    while (std::cin >> word) {
-        if (parse_number(word, value)) return true;
-        std::cout << "Not a number" << std::endl;
+    for (;;) {
+        switch (read_word(value)) {
+        case Word::number:
+            return true;
+        case Word::none:
+            return false;
+        case Word::not_number:
+            std::cout << "Not a number" << std::endl;
+            break;
+        }
     }
-    return false;
 }
 
 bool input_ended() { return !std::cin; }
@@ -59,4 +100,11 @@ bool input_ended() { return !std::cin; }
 void reset_input() {
     std::cin.clear();
     std::clearerr(stdin);  // stdio keeps its own end-of-file mark
+    // At a terminal, what was typed while no fight ran (at the menu, or
+    // after the word that ended the last fight) was not meant for this
+    // fight. A pipe or a file is a script, and is played as it stands.
+    if (isatty(STDIN_FILENO)) {
+        __fpurge(stdin);
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    }
 }

@@ -27,13 +27,16 @@ void display_menu();
 //----------------------------------------------------------------------------
 // Reads the next whole number the player types. A word that is not a number
 // that fits an int is skipped with the line "Not a number", and reading
-// goes on. Returns false once standard input has ended.
+// goes on; a word of any length is skipped without being held in memory.
+// Returns false once standard input has ended.
 bool read_number(int& value);
 
 // True once standard input has ended (or failed): the player is gone.
 bool input_ended();
 
-// Forgets an earlier end of input, so that a player who ended one fight
-// with Ctrl-D can play the next; an input that is really closed simply
-// ends again at the first read.
+// Readies standard input for a new fight. An earlier end of input is
+// forgotten, so that a player who ended one fight with Ctrl-D can play the
+// next; an input that is really closed simply ends again at the first read.
+// When standard input is a terminal, whatever was typed before the fight
+// is dropped; input from a pipe or a file is kept whole.
 void reset_input();

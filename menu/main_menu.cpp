@@ -17,7 +17,7 @@ void handle_menu(std::vector<Button>& menu, Player& hero, std::vector<Ennemy>& r
     if (!IsMouseButtonPressed(MOUSE_BUTTON_LEFT) || menu.size() < 3) return;
     if (CheckCollisionPointRec(GetMousePosition(), menu[0].rect)) {
         menu.clear();
-        init_combat(hero, roster);
+        start_fight(hero, roster);
     } else if (CheckCollisionPointRec(GetMousePosition(), menu[2].rect)) {
         running = false;
     }

@@ -140,34 +140,6 @@ TEST_F(CombatTest, WordsAtTheMenuAreSkippedNotTakenAsZero) {
     EXPECT_EQ(turns(out).size(), 5u);
 }
 
-TEST_F(CombatTest, EndOfInputEndsTheFightAtOnce) {
-    const struct {
-        const char* name;
-        const char* typed;
-        int hero_turns;
-        int mana;
-    } cases[] = {
-        {"at the menu", "", 1, 50},
-        {"at the menu, after words", "what now", 1, 50},
-        {"at the second menu", "1", 2, 50},
-        {"while typing a combination", "2 0 1", 1, 50},
-        {"at the target prompt", "2 0 0 0 9", 1, 50},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Player hero = starting_hero();
-        std::vector<Ennemy> enemies = harmless_pair();
-        type(c.typed);
-        combat(hero, enemies);
-        const Turns order = turns(take_output());
-        ASSERT_FALSE(order.empty());
-        EXPECT_EQ(order.back(), "hero");  // nobody acts after the player is gone
-        EXPECT_EQ(std::count(order.begin(), order.end(), "hero"), c.hero_turns);
-        EXPECT_EQ(hero.mana, c.mana);
-        EXPECT_EQ(hero.speed, 10);  // the next fight starts with a normal countdown
-    }
-}
-
 TEST_F(CombatTest, EnemyDyingOnItsOwnTurnSkipsNobody) {
     Player hero = starting_hero();
     Spell pact = sure_spell("Blood Pact", 0, 0.0f);
@@ -275,7 +247,10 @@ TEST_F(CombatTest, FirstScreenOfAFight) {
     create_ennemies(roster);
     type("");
     init_combat(hero, roster);
-    EXPECT_EQ(take_output(), kFirstScreen);
+    const std::string out = take_output();
+    ASSERT_EQ(out.substr(0, std::string(kFirstScreen).size()), kFirstScreen);
+    // The input has ended, but tick 10 is played to its end.
+    EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin"}));
 }
 
 TEST_F(CombatTest, Screens) {
@@ -297,13 +272,104 @@ TEST_F(CombatTest, Screens) {
 }
 
 TEST_F(CombatTest, ReadNumberTakesWholeIntegersOnly) {
-    type("12 +7 -3 007 2147483647 -2147483648 2147483648 1x x1 - + +-1 4.0 0x1 \t\n 5");
-    const std::vector<int> expected = {12, 7, -3, 7, 2147483647, -2147483647 - 1, 5};
+    type("12 +7 -3 007 2147483647 -2147483648 2147483648 -2147483649 99999999999999999999 "
+         "000000000000000000000042 1x x1 - + +-1 4.0 0x1 1- \t\n\v\f\r 5");
+    const std::vector<int> expected = {12, 7, -3, 7, 2147483647, -2147483647 - 1, 42, 5};
     std::vector<int> got;
     for (int value = 0; read_number(value);) got.push_back(value);
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(count_of(take_output(), "Not a number\n"), 8);
+    EXPECT_EQ(count_of(take_output(), "Not a number\n"), 11);
     EXPECT_TRUE(input_ended());
+}
+
+TEST_F(CombatTest, ReadNumberSkipsAnEndlessWordAndLeavesWhatFollowsIt) {
+    type(std::string(8 << 20, '7') + "x 5\n3");
+    int value = 0;
+    ASSERT_TRUE(read_number(value));
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(take_output(), "Not a number\n");
+    EXPECT_EQ(unread(), "\n3");
+}
+
+// End of input during the hero's turn, wherever it comes: nothing is cast,
+// nothing is paid, and the tick is still played to its end.
+TEST_F(CombatTest, EndOfInputEndsTheFightAtTheEndOfTheTick) {
+    const struct {
+        const char* name;
+        const char* typed;
+        Turns turns;
+    } cases[] = {
+        {"at the first menu", "", {"hero", "Arzkalin"}},
+        {"at the first menu, after words", "what now", {"hero", "Arzkalin"}},
+        {"between two codes", "2 0 0", {"hero", "Arzkalin"}},
+        {"at the target prompt", "2 0 0 0 9 x", {"hero", "Arzkalin"}},
+        {"at the second menu", "1", {"hero", "Arzkalin", "hero", "Arzkalin", "Coindithaï"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player hero = starting_hero();
+        std::vector<Ennemy> enemies = harmless_pair();
+        type(c.typed);
+        combat(hero, enemies);
+        const std::string out = take_output();
+        EXPECT_EQ(turns(out), c.turns);
+        EXPECT_EQ(out.find(" casts "), std::string::npos);
+        EXPECT_EQ(hero.mana, 50);
+        EXPECT_EQ(hero.speed, 10);
+        EXPECT_EQ(enemies[0].shield, 60);
+    }
+}
+
+TEST_F(CombatTest, DeathCheckStillRunsAfterTheInputHasEnded) {
+    Player hero = starting_hero();
+    hero.shield = 0;
+    hero.health = 10;
+    std::vector<Ennemy> enemies = {fixed_enemy("Arzkalin", 70, 60, 10, sure_spell("Hit", 5, 1.0f)),
+                                   fixed_enemy("Coindithaï", 30, 15, 20, sure_spell("Hit", 5, 1.0f))};
+    type("1");  // tick 20: input ends, Arzkalin kills, Coindithaï still acts
+    combat(hero, enemies);
+    EXPECT_EQ(turns(take_output()), (Turns{"hero", "Arzkalin", "hero", "Arzkalin", "Coindithaï"}));
+    EXPECT_EQ(hero.health, 0);
+}
+
+// Roster entries 1 and 2 kill the starting hero on their first turn.
+std::vector<Ennemy> deadly_roster() {
+    const Spell deadly = sure_spell("Doom", 1000, 1.0f);
+    return {fixed_enemy("Unused", 1, 1, 10, deadly), fixed_enemy("Arzkalin", 70, 60, 10, deadly),
+            fixed_enemy("Coindithaï", 30, 15, 20, deadly)};
+}
+
+TEST_F(CombatTest, AfterTheHeroDiedPlayStartsANewGame) {
+    Player hero = starting_hero();
+    const std::vector<Ennemy> roster = deadly_roster();
+    type("2 0 1 0");  // Fire Ball, then Arzkalin kills the hero
+    start_fight(hero, roster);
+    ASSERT_EQ(hero.health, 0);
+    ASSERT_EQ(hero.mana, 45);
+    take_output();
+
+    type("4");
+    start_fight(hero, roster);
+    const std::string out = take_output();
+    EXPECT_EQ(out.substr(0, std::string(kFirstScreen).find("Arzkalin")),
+              std::string(kFirstScreen).substr(0, std::string(kFirstScreen).find("Arzkalin")));
+    EXPECT_EQ(hero.spells.size(), 6u);  // a new hero, not the old one's book twice
+    EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin"}));
+}
+
+TEST_F(CombatTest, AWoundedHeroKeepsItsStateIntoTheNextFight) {
+    Player hero = starting_hero();
+    hero.health = 1;
+    hero.shield = 0;
+    hero.mana = 3;
+    hero.speed = 4;
+    std::vector<Ennemy> roster;
+    create_ennemies(roster);
+    type("4");
+    start_fight(hero, roster);
+    const std::string out = take_output();
+    EXPECT_NE(out.find("Health: 1/50\nShield: 0/20\nMana: 3/50\n"), std::string::npos);
+    EXPECT_EQ(turns(out).front(), "hero");  // after 4 ticks, before Arzkalin
 }
 
 }  // namespace

@@ -4,15 +4,44 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
+
+// Captured output, with a cap: code that loops while writing (a read that
+// ignores the end of input, say) stops the test at once with a message
+// instead of filling memory until the test's timeout.
+class CappedOutput : public std::stringbuf {
+public:
+    static constexpr std::size_t kCap = 64 << 20;
+
+protected:
+    int sync() override {
+        check();
+        return std::stringbuf::sync();
+    }
+    int_type overflow(int_type c) override {
+        check();
+        return std::stringbuf::overflow(c);
+    }
+
+private:
+    void check() {
+        if (static_cast<std::size_t>(pptr() - pbase()) <= kCap) return;
+        std::fprintf(stderr, "\nThe code under test wrote more than %zu MiB to standard output: "
+                             "it is most likely looping. The last lines written:\n%s\n",
+                     kCap >> 20, std::string(pptr() - 600, pptr()).c_str());
+        std::abort();
+    }
+};
 
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_in_ = std::cin.rdbuf(input_.rdbuf());
-        saved_out_ = std::cout.rdbuf(output_.rdbuf());
+        saved_out_ = std::cout.rdbuf(&output_);
         std::cin.clear();
     }
     void TearDown() override {
@@ -42,7 +71,7 @@ protected:
 
 private:
     std::istringstream input_;
-    std::ostringstream output_;
+    CappedOutput output_;
     std::streambuf* saved_in_ = nullptr;
     std::streambuf* saved_out_ = nullptr;
 };
