@@ -3,6 +3,10 @@
 // Standard output belongs to the fight, so raylib's log goes to standard
 // error, warnings and errors only; COMBAT_QEROVIN_LOG=info (or debug)
 // shows more.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +34,22 @@ static int log_level_from_environment() {
     return LOG_WARNING;
 }
 
+// A launcher may start the game with a standard stream closed. The X
+// connection would then take that descriptor, and the fight would write
+// into it or read from it; /dev/null takes the place instead.
+static void open_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != -1 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
 int main() {
+    open_standard_streams();
     SetTraceLogCallback(log_to_stderr);
     SetTraceLogLevel(log_level_from_environment());
 
@@ -55,6 +74,7 @@ int main() {
     std::vector<Ennemy> roster;
     create_ennemies(roster);
     SetTargetFPS(60);
+    EnableEventWaiting();
     std::vector<Button> menu = create_menu(screen_size);
 
     bool running = true;
@@ -63,6 +83,8 @@ int main() {
         // Back from a fight: the menu comes back, so the player can play
         // again or quit.
         if (menu.empty()) menu = create_menu(screen_size);
+        // The last frame must not wait for one more input event.
+        if (!running) DisableEventWaiting();
 
         BeginDrawing();
         ClearBackground(BLACK);

@@ -40,7 +40,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev
   libgl-dev libgl1-mesa-dri
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick openbox xterm wmctrl tmux
 )
 
 missing=()
