@@ -41,6 +41,7 @@ packages=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev
   libgl-dev libgl1-mesa-dri
   xvfb xdotool x11-utils imagemagick openbox xterm wmctrl tmux
+  lintian desktop-file-utils appstream man-db librsvg2-bin
 )
 
 missing=()

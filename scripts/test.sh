@@ -4,7 +4,9 @@
 #   2. the game data and combat tests again, under AddressSanitizer and
 #      UndefinedBehaviorSanitizer;
 #   3. a bounded fuzz run of the console combat (QEROVIN_FUZZ_SECONDS,
-#      60 by default).
+#      60 by default);
+#   4. the Debian package: built, checked by lintian, installed with apt,
+#      run, and removed; and `cmake --install` to a temporary prefix.
 # Warnings are errors when CI is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,3 +29,6 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 echo "== fuzzing the combat"
 bash scripts/fuzz.sh "${QEROVIN_FUZZ_SECONDS:-60}"
+
+echo "== the Debian package and cmake --install"
+timeout 2400 bash tests/package_test.sh build
