@@ -35,6 +35,7 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+installed() { [[ "$(dpkg-query -W -f='${Status}' combat-qerovin 2>/dev/null)" == *' ok installed' ]]; }
 step() { echo "-- $*"; }
 
 for tool in lintian desktop-file-validate appstreamcli man rsvg-convert; do
@@ -70,7 +71,7 @@ cmp "$deb" "$copy/$deb" || {
 
 # ---------------------------------------------------------------------------
 step "installing with apt"
-if dpkg-query -W -f='${Status}' combat-qerovin 2>/dev/null | grep -q 'install ok installed'; then
+if installed; then
   echo "note: combat-qerovin was installed already; the test replaces it, then removes it"
 fi
 # Docker-style images tell dpkg to leave out manual pages and documentation;
@@ -89,14 +90,14 @@ timeout 60 desktop-file-validate "$entry" || fail "desktop-file-validate rejects
 key() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(key Exec)" = "$game" ] || fail "Exec is '$(key Exec)', not $game"
 [ "$(key Terminal)" = true ] || fail "the entry does not ask for a terminal"
-key Categories | tr ';' '\n' | grep -qx Game || fail "the entry is not in the Game category"
+[[ ";$(key Categories)" == *";Game;"* ]] || fail "the entry is not in the Game category"
 [ -n "$(key Comment)" ] || fail "the entry has no comment"
 icon=$(key Icon)
 [ -n "$icon" ] || fail "the entry has no icon"
 svg=/usr/share/icons/hicolor/scalable/apps/$icon.svg
 [ -f "$svg" ] || fail "no icon $icon in the hicolor theme"
 timeout 60 rsvg-convert -w 64 -h 64 "$svg" -o "$work/icon.png" || fail "the icon does not render"
-/usr/bin/convert "$work/icon.png" -format %c histogram:info:- | grep -q '#0079F1' \
+[[ "$(/usr/bin/convert "$work/icon.png" -format %c histogram:info:-)" == *'#0079F1'* ]] \
   || fail "the rendered icon holds no menu blue"
 
 step "the AppStream metainfo"
@@ -133,8 +134,7 @@ step "dpkg -r"
 dpkg -L combat-qerovin >"$work/files"
 $sudo timeout 120 dpkg -r combat-qerovin >/dev/null
 installed_here=
-! dpkg-query -W -f='${Status}' combat-qerovin 2>/dev/null | grep -q 'ok installed' \
-  || fail "dpkg still lists combat-qerovin as installed"
+! installed || fail "dpkg still lists combat-qerovin as installed"
 while IFS= read -r f; do
   [ -d "$f" ] || [ ! -e "$f" ] || fail "$f is still there after dpkg -r"
 done <"$work/files"
