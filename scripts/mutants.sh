@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Plays deliberately broken copies of the game against the unit tests and
+# the fuzzer, and tells which check catches each, and how fast.
+#
+# Usage: scripts/mutants.sh [FUZZ_SECONDS] [SEEDS]
+#   FUZZ_SECONDS  fuzzing time per copy (default 60)
+#   SEEDS         seed directory for the fuzzer (default tests/fuzz_corpus;
+#                 an empty directory shows what the fuzzer finds unaided)
+#
+# Run by hand, not in CI: a copy that survives costs FUZZ_SECONDS plus a
+# test run. The committed tree is cloned into a scratch directory, so the
+# working tree is never touched and half-done edits play no part. The real
+# code is checked first (nothing may catch it), then each broken copy: one
+# literal replacement in one product file, which must match exactly once,
+# so that a copy that no longer applies stops the script instead of
+# silently testing the real code. Needs what scripts/fuzz.sh needs, and
+# GoogleTest for the unit tests.
+set -euo pipefail
+
+seconds=${1:-60}
+case $seconds in
+  '' | *[!0-9]*) echo "mutants: FUZZ_SECONDS must be a whole number, not '$seconds'" >&2; exit 2 ;;
+esac
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seeds=${2:+$(cd "$2" && pwd)}
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
+
+names=() files=() finds=() replaces=()
+mutant() {
+  names+=("$1") files+=("$2") finds+=("$3") replaces+=("$4")
+}
+
+mutant hero_never_dies combat/combat.cpp \
+  'if (hero.health == 0) running = false;' \
+  'if (hero.health < 0) running = false;'
+mutant mana_refused_at_its_cost combat/effects.cpp \
+  'if (hero.mana - spell.mana_cost < 0) {' \
+  'if (hero.mana - spell.mana_cost <= 0) {'
+mutant zone_hits_first_enemy_only combat/effects.cpp \
+  'for (Ennemy& e : combat_list) spell_damage(e, spell);' \
+  'if (!combat_list.empty()) spell_damage(combat_list.front(), spell);'
+mutant health_goes_negative combat/effects.cpp \
+  'health = health >= damage ? health - damage : 0;' \
+  'health -= damage;'
+mutant dead_enemy_stays combat/combat.cpp \
+  '[](const Ennemy& e) { return e.health == 0; }),' \
+  '[](const Ennemy& e) { return e.health < 0; }),'
+mutant enemies_not_fresh_next_fight combat/combat.cpp \
+  'std::vector<Ennemy> combat_list = {roster[1], roster[2]};' \
+  'static std::vector<Ennemy> combat_list = {roster[1], roster[2]};'
+mutant dead_hero_not_replaced combat/combat.cpp \
+  'if (hero.health <= 0) {' \
+  'if (hero.health < 0) {'
+mutant wounded_hero_healed_next_fight combat/combat.cpp \
+  'if (hero.health <= 0) {' \
+  'if (hero.health < hero.max_health) {'
+mutant enemy_acts_a_tick_early combat/combat.cpp \
+  'if (combat_list[i].speed == 0) {' \
+  'if (combat_list[i].speed == 1) {'
+mutant end_of_input_skips_the_tick combat/combat.cpp \
+  'player_turn(hero, combat_list, running, choice);' \
+  'player_turn(hero, combat_list, running, choice); if (input_ended()) return;'
+mutant no_death_check_after_hero_turn combat/combat.cpp \
+  $'check_deads(hero, combat_list, running);\n            init_speed(hero);' \
+  'init_speed(hero);'
+mutant target_one_past_the_end combat/effects.cpp \
+  'static_cast<std::size_t>(index) >= combat_list.size());' \
+  'static_cast<std::size_t>(index) > combat_list.size());'
+mutant pays_damage_not_cost combat/effects.cpp \
+  'inc_mana(hero, -spell.mana_cost);' \
+  'inc_mana(hero, -spell.damage);'
+mutant sure_spell_can_miss combat/ennemy_turn.cpp \
+  'if (random_success(spell.precision)) {' \
+  'if (random_success(spell.precision * 0.95f)) {'
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-mutants.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+src=$scratch/src
+git clone -q "$root" "$src"
+echo "mutants: $(git -C "$src" log -1 --format='%h %s'), scratch $scratch"
+seeds=${seeds:-$src/tests/fuzz_corpus}
+
+# Replaces the one occurrence of FIND in FILE by REPLACE, literally.
+apply() {
+  FIND=$2 REPLACE=$3 perl -0777 -i -pe '
+    my $n = () = /\Q$ENV{FIND}\E/g;
+    die "occurs $n times\n" if $n != 1;
+    s/\Q$ENV{FIND}\E/$ENV{REPLACE}/;' "$src/$1"
+}
+
+# Every copy must apply before any time is spent.
+for i in "${!names[@]}"; do
+  if ! apply "${files[$i]}" "${finds[$i]}" "${replaces[$i]}" 2>"$scratch/apply.err"; then
+    echo "mutants: ${names[$i]} no longer applies to ${files[$i]}: $(cat "$scratch/apply.err")" >&2
+    echo "mutants: looked for: ${finds[$i]}" >&2
+    exit 1
+  fi
+  git -C "$src" checkout -q -- "${files[$i]}"
+done
+
+unit=$src/build-unit
+cmake -S "$src" -B "$unit" -G Ninja -DQEROVIN_WINDOW=OFF -DQEROVIN_BENCH=OFF >/dev/null
+
+# Sets unit_caught, unit_which, unit_seconds.
+run_unit_tests() {
+  if ! cmake --build "$unit" >"$scratch/build.log" 2>&1; then
+    tail -n 20 "$scratch/build.log" >&2
+    echo "mutants: the unit tests do not build" >&2
+    exit 1
+  fi
+  local started=$EPOCHREALTIME status=0
+  timeout 900 ctest --test-dir "$unit" --timeout 60 >"$scratch/ctest.log" 2>&1 || status=$?
+  unit_seconds=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+  unit_caught=no unit_which=-
+  if [ "$status" -ne 0 ]; then
+    unit_caught=yes
+    # "  12 - CombatTest.HeroDeathEndsTheFightAfterTheTick (Failed)"
+    local failed
+    failed=$(sed -n '/tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \([^ ]*\) (\(.*\))$/\1 (\2)/p' \
+      "$scratch/ctest.log")
+    local count
+    count=$(printf '%s\n' "$failed" | grep -c . || true)
+    unit_which=$(printf '%s\n' "$failed" | head -n 1)
+    [ "$count" -gt 1 ] && unit_which="$unit_which +$((count - 1)) more"
+    [ -n "$unit_which" ] || unit_which="ctest exit $status"
+  fi
+}
+
+# Sets fuzz_caught, fuzz_runs, fuzz_seconds, fuzz_what.
+run_fuzzer() {
+  local status=0
+  timeout $((seconds + 600)) bash "$src/scripts/fuzz.sh" "$seconds" "$seeds" \
+    >"$scratch/fuzz.out" 2>&1 || status=$?
+  local summary
+  summary=$(grep '^fuzz: .* executions in ' "$scratch/fuzz.out" | tail -n 1 || true)
+  if [ -z "$summary" ]; then
+    tail -n 20 "$scratch/fuzz.out" >&2
+    echo "mutants: the fuzzer did not run" >&2
+    exit 1
+  fi
+  fuzz_runs=$(sed 's/^fuzz: \([^ ]*\) executions.*/\1/' <<<"$summary")
+  fuzz_seconds=$(sed 's/.* executions in \([0-9.]*\)s.*/\1/' <<<"$summary")
+  fuzz_caught=no fuzz_what=-
+  if [ "$status" -ne 0 ]; then
+    fuzz_caught=yes
+    local work
+    work=$(sed -n 's/.*work directory \(.*\)$/\1/p' "$scratch/fuzz.out" | head -n 1)
+    fuzz_what=$(grep -m 1 -E '^rule broken|runtime error|^==[0-9]+== ERROR' "$work/fuzz.log" |
+      sed 's/^rule broken: //; s/^==[0-9]*== ERROR: //' | cut -c 1-110)
+    rm -rf "$work"
+  fi
+}
+
+rows=()
+row() {
+  rows+=("$(printf '| %-31s | %-3s | %-58s | %6s | %-4s | %9s | %6s |' "$1" \
+    "$unit_caught" "$unit_which" "$unit_seconds" "$fuzz_caught" "$fuzz_runs" "$fuzz_seconds")")
+}
+found=()
+false_alarm=0
+
+echo "mutants: the real code"
+run_unit_tests
+run_fuzzer
+row "(the real code)"
+if [ "$unit_caught" = yes ] || [ "$fuzz_caught" = yes ]; then
+  false_alarm=1
+  found+=("(the real code): unit tests: $unit_which; fuzzer: $fuzz_what")
+fi
+
+for i in "${!names[@]}"; do
+  echo "mutants: ${names[$i]}"
+  apply "${files[$i]}" "${finds[$i]}" "${replaces[$i]}"
+  run_unit_tests
+  run_fuzzer
+  git -C "$src" checkout -q -- "${files[$i]}"
+  row "${names[$i]}"
+  found+=("${names[$i]}: $fuzz_what")
+done
+
+echo
+echo "Fuzzing up to ${seconds}s per copy from $(ls "$seeds" | wc -l) seeds ($seeds)."
+echo
+printf '| %-31s | %-3s | %-58s | %6s | %-4s | %9s | %6s |\n' \
+  "broken copy" "unit" "first failing unit test" "s" "fuzz" "execs" "s"
+printf '|%s|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..33})" "-----" \
+  "$(printf -- '-%.0s' {1..60})" "--------" "-----" "-----------" "--------"
+printf '%s\n' "${rows[@]}"
+echo
+echo "What the fuzzer reported:"
+printf '  %s\n' "${found[@]}"
+
+if [ "$false_alarm" -ne 0 ]; then
+  echo "mutants: the real code failed a check, so the table above means nothing" >&2
+  exit 1
+fi
