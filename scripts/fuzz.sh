@@ -6,8 +6,8 @@
 # Builds the combat_fuzz target with clang in build-fuzz/ (address and
 # undefined-behaviour sanitizers on), then fuzzes from a copy of the SEEDS
 # directory in a scratch directory, so the committed corpus stays as it
-# is. Exits non-zero if the fuzzer finds a crash, a hang or a broken
-# invariant; the reproducer is then kept in the scratch directory, whose
+# is. Exits non-zero if the fuzzer finds a crash, a hang or a broken rule
+# of the fight; the reproducer is then kept in the scratch directory, whose
 # path is printed. Needs clang and libclang-rt-14-dev (scripts/setup.sh).
 set -euo pipefail
 
@@ -38,7 +38,8 @@ elapsed=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - 
 
 tail -n 30 "$work/fuzz.log"
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/fuzz.log" | tail -n 1)
-echo "fuzz: ${runs:-unknown} executions in ${elapsed}s, corpus grew to $(ls "$work/corpus" | wc -l) inputs"
+coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$work/fuzz.log" | tail -n 1 || true)
+echo "fuzz: ${runs:-unknown} executions in ${elapsed}s, corpus grew to $(ls "$work/corpus" | wc -l) inputs${coverage:+, $coverage}"
 
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
   # The target's own report comes first in the log, before the transcript.

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "combat/combat.h"
@@ -168,8 +169,8 @@ std::vector<Word> words_of(std::string_view text) {
 //----------------------------------------------------------------------------
 class Fight {
 public:
-    Fight(Hero& hero, std::string_view typed, const std::string& shown, std::size_t number)
-        : hero_(hero), words_(words_of(typed)), shown_(shown), number_(number) {
+    Fight(Hero& hero, std::vector<Word> words, const std::string& shown, std::size_t number)
+        : hero_(hero), words_(std::move(words)), shown_(shown), number_(number) {
         for (const FoeRow& row : kFoes) foes_.push_back({&row, row.health, row.shield, row.speed});
     }
 
@@ -190,7 +191,7 @@ public:
                 foe.speed = foe.row->speed;
             }
         }
-        if (at < shown_.size()) {
+        if (at_ < shown_.size()) {
             fail("the fight ends at the end of the tick in which " + why_over_,
                  "the transcript goes on with \"" + std::string(next_line()) + "\"");
         }
@@ -211,28 +212,28 @@ public:
         }
         std::fprintf(stderr, "%s\n", model.c_str());
         // The lines before the fault show how the fight got there.
-        std::size_t from = at;
+        std::size_t from = at_;
         for (int n = 0; n < 60 && from > 0; n++) {
             const std::size_t end = from >= 2 ? shown_.rfind('\n', from - 2) : std::string::npos;
             from = end == std::string::npos ? 0 : end + 1;
         }
         std::fprintf(stderr, "--- transcript up to the fault ---\n%s--- end ---\n",
-                     shown_.substr(from, at - from).c_str());
+                     shown_.substr(from, at_ - from).c_str());
         std::abort();
     }
 
 private:
     std::string_view next_line() {
-        const std::size_t end = shown_.find('\n', at);
+        const std::size_t end = shown_.find('\n', at_);
         const std::size_t stop = end == std::string::npos ? shown_.size() : end;
-        std::string_view line(shown_.data() + at, stop - at);
-        at = stop == shown_.size() ? stop : stop + 1;
+        std::string_view line(shown_.data() + at_, stop - at_);
+        at_ = stop == shown_.size() ? stop : stop + 1;
         line_++;
         return line;
     }
 
-    std::string_view take(const std::string& rule) {
-        if (at >= shown_.size()) fail(rule, "the transcript ends here");
+    std::string_view take(const char* rule) {
+        if (at_ >= shown_.size()) fail(rule, "the transcript ends here");
         return next_line();
     }
 
@@ -435,7 +436,7 @@ private:
     std::size_t next_word_ = 0;
     bool ended_ = false;
     const std::string& shown_;
-    std::size_t at = 0;     // where the next line of the transcript starts
+    std::size_t at_ = 0;     // where the next line of the transcript starts
     std::size_t line_ = 0;  // lines of the transcript read so far
     std::size_t number_;
     int tick_ = 0;
@@ -503,10 +504,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         number++;
         // What start_fight must do: a dead hero starts a new game.
         if (model.health == 0) model = Hero();
+        std::vector<Word> words = words_of(typed);
         std::istringstream in{std::string(typed)};
         // The most one word can cause: a spell book, the enemy turns up to
         // the next hero turn and the next combat screen, well under 4 KiB.
-        Capture shown(4096 * (words_of(typed).size() + 1));
+        Capture shown(4096 * (words.size() + 1));
         std::streambuf* saved_in = std::cin.rdbuf(in.rdbuf());
         std::streambuf* saved_out = std::cout.rdbuf(&shown);
         start_fight(hero, roster());
@@ -515,7 +517,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::cin.clear();
 
         const std::string transcript = shown.str();
-        Fight fight(model, typed, transcript, number);
+        Fight fight(model, std::move(words), transcript, number);
         fight.play();
         if (hero.health != model.health || hero.shield != model.shield ||
             hero.mana != model.mana || hero.speed != model.speed) {
