@@ -4,12 +4,17 @@
 // The bytes are what the player types. Each of the first three '#' starts
 // the input of the next fight, and there are always at least two fights,
 // played one after the other through start_fight on one hero, as the
-// menu's Play button does. The model below keeps its own tables of spells
-// and enemies, its own damage rule, countdowns and reading of words, and
-// predicts each fight line by line from what was typed. What the game
-// draws at random (which spell an enemy casts and whether it hits, whether
-// an escape works) cannot be predicted: it is read from the transcript and
-// checked to be an outcome the rules allow, then played in the model.
+// menu's Play button does. They are fought against the game's own roster,
+// or, when the input begins with '~', against a frail and quick pair: the
+// game's enemies cannot be killed by one hero's mana, nor do they ever act
+// out of step with the hero, and the rules for both are worth fuzzing.
+//
+// The model below keeps its own tables of spells and enemies, its own
+// damage rule, countdowns and reading of words, and predicts each fight
+// line by line from what was typed. What the game draws at random (which
+// spell an enemy casts and whether it hits, whether an escape works) cannot
+// be predicted: it is read from the transcript and checked to be an outcome
+// the rules allow, then played in the model.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -38,18 +43,19 @@ struct SpellRow {
     int damage;
     int mana_cost;
     bool zone;
-    const char* precision;  // as the book prints it; "1" never misses
-    const char* elements;   // the book's "Elements : " line, after the colon
+    float precision;         // 1 never misses
+    const char* precision_shown;
+    const char* elements;    // the book's "Elements : " line, after the colon
     std::vector<int> combination;
 };
 
 const std::vector<SpellRow> kBook = {
-    {"Fire Ball", 10, 5, true, "0.8", "Fire ", {0, 1, 0}},
-    {"Tsunami", 15, 8, true, "1", "Water ", {0, 2, 1}},
-    {"Tailwind CSS", 8, 4, false, "0.8", "Air ", {0, 0, 0}},
-    {"Rolling Rock", 15, 13, false, "0.7", "Earth ", {2, 0, 3}},
-    {"Lightning", 20, 10, false, "0.8", "Air Fire ", {2, 0, 3, 0}},
-    {"Bubble", 5, 2, false, "1", "Air Water ", {0, 0, 0, 0}},
+    {"Fire Ball", 10, 5, true, 0.8f, "0.8", "Fire ", {0, 1, 0}},
+    {"Tsunami", 15, 8, true, 1.0f, "1", "Water ", {0, 2, 1}},
+    {"Tailwind CSS", 8, 4, false, 0.8f, "0.8", "Air ", {0, 0, 0}},
+    {"Rolling Rock", 15, 13, false, 0.7f, "0.7", "Earth ", {2, 0, 3}},
+    {"Lightning", 20, 10, false, 0.8f, "0.8", "Air Fire ", {2, 0, 3, 0}},
+    {"Bubble", 5, 2, false, 1.0f, "1", "Air Water ", {0, 0, 0, 0}},
 };
 const char* const kArrows[] = {"\u2191", "\u2192", "\u2193", "\u2190"};
 
@@ -60,15 +66,22 @@ struct FoeRow {
     int shield;
     int speed;
     int mana;
-    const char* escape;  // percent, as the status block prints it
-    const char* menace;
+    float escape;
+    float menace;
+    const char* escape_shown;  // percent, as the status block prints it
+    const char* menace_shown;
     std::vector<std::size_t> spells;  // indices into kBook
 };
 
-// The two enemies every fight starts with, in list order.
-const std::vector<FoeRow> kFoes = {
-    {"Arzkalin", 60, 70, 60, 10, 100, "100", "50", {1, 3, 4}},
-    {"Coindithaï", 32, 30, 15, 20, 10, "90", "80", {5}},
+// The two enemies a fight starts with, in list order: roster entries 1
+// and 2 of the game, or the frail pair.
+const std::vector<FoeRow> kGameFoes = {
+    {"Arzkalin", 60, 70, 60, 10, 100, 1.0f, 0.5f, "100", "50", {1, 3, 4}},
+    {"Coindithaï", 32, 30, 15, 20, 10, 0.9f, 0.8f, "90", "80", {5}},
+};
+const std::vector<FoeRow> kFrailFoes = {
+    {"Vorlag", 5, 25, 10, 7, 30, 1.0f, 0.5f, "100", "50", {5, 2}},
+    {"Pitchou", 1, 8, 0, 5, 0, 0.75f, 0.25f, "75", "25", {5}},
 };
 
 const std::string kHeroName = "Quenor le dieu";
@@ -110,7 +123,7 @@ const std::vector<std::string>& book_lines() {
             out.push_back(s.name);
             out.push_back("Damage : " + std::to_string(s.damage));
             out.push_back("Mana cost : " + std::to_string(s.mana_cost));
-            out.push_back(std::string("Precision : ") + s.precision);
+            out.push_back(std::string("Precision : ") + s.precision_shown);
             out.push_back(std::string("Elements : ") + s.elements);
             if (s.zone) out.push_back("Zone");
             std::string arrows = "Combinaison : ";
@@ -169,9 +182,12 @@ std::vector<Word> words_of(std::string_view text) {
 //----------------------------------------------------------------------------
 class Fight {
 public:
-    Fight(Hero& hero, std::vector<Word> words, const std::string& shown, std::size_t number)
+    Fight(Hero& hero, const std::vector<FoeRow>& enemies, std::vector<Word> words,
+          const std::string& shown, std::size_t number)
         : hero_(hero), words_(std::move(words)), shown_(shown), number_(number) {
-        for (const FoeRow& row : kFoes) foes_.push_back({&row, row.health, row.shield, row.speed});
+        for (const FoeRow& row : enemies) {
+            foes_.push_back({&row, row.health, row.shield, row.speed});
+        }
     }
 
     void play() {
@@ -283,8 +299,8 @@ private:
             expect(stat("Shield: ", f.shield, r.shield), "an enemy's shield on the screen");
             expect(stat("Speed: ", f.speed, r.speed), "an enemy's countdown on the screen");
             expect(stat("Mana: ", r.mana, r.mana), "an enemy's status block");
-            expect(std::string("Escape: ") + r.escape + "%", "an enemy's status block");
-            expect(std::string("Menace: ") + r.menace + "%", "an enemy's status block");
+            expect(std::string("Escape: ") + r.escape_shown + "%", "an enemy's status block");
+            expect(std::string("Menace: ") + r.menace_shown + "%", "an enemy's status block");
             std::string spells = "Spells: ";
             for (std::size_t s : r.spells) spells += std::string(kBook[s].name) + ", ";
             expect(spells, "an enemy's status block");
@@ -410,7 +426,7 @@ private:
         for (std::size_t s : foe.row->spells) {
             const SpellRow& spell = kBook[s];
             if (spell_name != spell.name) continue;
-            if (!hit && std::string_view(spell.precision) == "1") {
+            if (!hit && spell.precision == 1.0f) {
                 fail("a spell of precision 1 never misses", "got \"" + std::string(got) + "\"");
             }
             if (hit) take_hit(hero_.shield, hero_.health, spell.damage);
@@ -420,7 +436,9 @@ private:
     }
 
     void hero_death_check() {
-        if (hero_.health == 0) stop("the hero's health reached 0 (tick " + std::to_string(tick_) + ")");
+        if (hero_.health == 0) {
+            stop("the hero's health reached 0 (tick " + std::to_string(tick_) + ")");
+        }
     }
 
     void death_check() {
@@ -469,10 +487,42 @@ private:
     std::size_t limit_;
 };
 
-const std::vector<Ennemy>& roster() {
+const std::vector<Ennemy>& game_roster() {
     static const std::vector<Ennemy> all = [] {
         std::vector<Ennemy> r;
         create_ennemies(r);
+        return r;
+    }();
+    return all;
+}
+
+// Entry 0 never fights.
+const std::vector<Ennemy>& frail_roster() {
+    static const std::vector<Ennemy> all = [] {
+        std::vector<Ennemy> r(1);
+        for (const FoeRow& row : kFrailFoes) {
+            Ennemy e;
+            e.name = row.name;
+            e.xp = row.xp;
+            e.health = e.max_health = row.health;
+            e.shield = e.max_shield = row.shield;
+            e.speed = e.max_speed = row.speed;
+            e.mana = e.max_mana = row.mana;
+            e.escape = row.escape;
+            e.menace = row.menace;
+            for (std::size_t index : row.spells) {
+                const SpellRow& s = kBook[index];
+                Spell spell;
+                spell.name = s.name;
+                spell.damage = s.damage;
+                spell.mana_cost = s.mana_cost;
+                spell.precision = s.precision;
+                spell.zone = s.zone;
+                spell.combinaison = s.combination;
+                e.spells.push_back(spell);
+            }
+            r.push_back(e);
+        }
         return r;
     }();
     return all;
@@ -494,7 +544,11 @@ std::vector<std::string_view> fights_of(std::string_view input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    const bool frail = !input.empty() && input[0] == '~';
+    if (frail) input.remove_prefix(1);
+    const std::vector<Ennemy>& roster = frail ? frail_roster() : game_roster();
+    const std::vector<FoeRow>& enemies = frail ? kFrailFoes : kGameFoes;
     // As the menu does at start; from then on only start_fight touches it.
     Player hero;
     init_default_mage(hero);
@@ -511,13 +565,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Capture shown(4096 * (words.size() + 1));
         std::streambuf* saved_in = std::cin.rdbuf(in.rdbuf());
         std::streambuf* saved_out = std::cout.rdbuf(&shown);
-        start_fight(hero, roster());
+        start_fight(hero, roster);
         std::cin.rdbuf(saved_in);
         std::cout.rdbuf(saved_out);
         std::cin.clear();
 
         const std::string transcript = shown.str();
-        Fight fight(model, std::move(words), transcript, number);
+        Fight fight(model, enemies, std::move(words), transcript, number);
         fight.play();
         if (hero.health != model.health || hero.shield != model.shield ||
             hero.mana != model.mana || hero.speed != model.speed) {
