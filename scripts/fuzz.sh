@@ -32,7 +32,7 @@ echo "fuzz: ${seconds}s from $(ls "$work/corpus" | wc -l) seeds, work directory 
 status=0
 started=$EPOCHREALTIME
 (cd "$work" && "$build/combat_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+    -dict="$root/tests/fuzz/combat.dict" -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
     corpus </dev/null 2>"$work/fuzz.log") || status=$?
 elapsed=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
 
@@ -43,7 +43,7 @@ echo "fuzz: ${runs:-unknown} executions in ${elapsed}s, corpus grew to $(ls "$wo
 
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
   # The target's own report comes first in the log, before the transcript.
-  grep -m 1 -A 2 -E '^rule broken|^SUMMARY|runtime error|^==[0-9]+== ERROR' "$work/fuzz.log" >&2 || true
+  grep -m 1 -A 2 -E '^rule broken|^SUMMARY|runtime error|^==[0-9]+== ?ERROR' "$work/fuzz.log" >&2 || true
   echo "fuzz: FAILED (exit $status); reproducers in $work/artifacts:" >&2
   ls -l "$work/artifacts" >&2
   exit 1

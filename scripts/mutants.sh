@@ -18,9 +18,7 @@
 set -euo pipefail
 
 seconds=${1:-60}
-case $seconds in
-  '' | *[!0-9]*) echo "mutants: FUZZ_SECONDS must be a whole number, not '$seconds'" >&2; exit 2 ;;
-esac
+[[ $seconds =~ ^[0-9]+$ ]] || { echo "mutants: FUZZ_SECONDS must be a whole number" >&2; exit 2; }
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seeds=${2:+$(cd "$2" && pwd)}
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
@@ -114,10 +112,11 @@ run_unit_tests() {
   unit_caught=no unit_which=-
   if [ "$status" -ne 0 ]; then
     unit_caught=yes
-    # "  12 - CombatTest.HeroDeathEndsTheFightAfterTheTick (Failed)"
+    # "  12 - CombatTest.HeroDeathEndsTheFightAfterTheTick (Failed)"; how
+    # it failed is kept when it is not a plain failure (a crash, a timeout).
     local failed
     failed=$(sed -n '/tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \([^ ]*\) (\(.*\))$/\1 (\2)/p' \
-      "$scratch/ctest.log")
+      "$scratch/ctest.log" | sed 's/ (Failed)$//')
     local count
     count=$(printf '%s\n' "$failed" | grep -c . || true)
     unit_which=$(printf '%s\n' "$failed" | head -n 1)
@@ -145,15 +144,17 @@ run_fuzzer() {
     fuzz_caught=yes
     local work
     work=$(sed -n 's/.*work directory \(.*\)$/\1/p' "$scratch/fuzz.out" | head -n 1)
-    fuzz_what=$(grep -m 1 -E '^rule broken|runtime error|^==[0-9]+== ERROR' "$work/fuzz.log" |
-      sed 's/^rule broken: //; s/^==[0-9]*== ERROR: //' | cut -c 1-110)
+    fuzz_what=$({ grep -m 1 -E '^rule broken|runtime error|^==[0-9]+== ?ERROR' "$work/fuzz.log" ||
+      echo "fuzzer exit $status"; } | sed 's/^rule broken: //; s/^==[0-9]*== \{0,1\}ERROR: //' |
+      cut -c 1-110)
     rm -rf "$work"
   fi
 }
 
+format='| %-31s | %-4s | %-72s | %5s | %-4s | %9s | %5s |'
 rows=()
 row() {
-  rows+=("$(printf '| %-31s | %-3s | %-58s | %6s | %-4s | %9s | %6s |' "$1" \
+  rows+=("$(printf "$format" "$1" \
     "$unit_caught" "$unit_which" "$unit_seconds" "$fuzz_caught" "$fuzz_runs" "$fuzz_seconds")")
 }
 found=()
@@ -181,10 +182,8 @@ done
 echo
 echo "Fuzzing up to ${seconds}s per copy from $(ls "$seeds" | wc -l) seeds ($seeds)."
 echo
-printf '| %-31s | %-3s | %-58s | %6s | %-4s | %9s | %6s |\n' \
-  "broken copy" "unit" "first failing unit test" "s" "fuzz" "execs" "s"
-printf '|%s|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..33})" "-----" \
-  "$(printf -- '-%.0s' {1..60})" "--------" "-----" "-----------" "--------"
+printf "$format\n" "broken copy" "unit" "failing unit tests" "s" "fuzz" "execs" "s"
+printf "$format\n" "" "" "" "" "" "" "" | sed 's/ /-/g'
 printf '%s\n' "${rows[@]}"
 echo
 echo "What the fuzzer reported:"
