@@ -1,106 +1,256 @@
 #!/usr/bin/env bash
-# Measures what the main menu costs: the game next to bare_menu, a bare
-# raylib program that shows the same window and menu, in the same run and
-# on the same private Xvfb screen (1280x1024).
+# Measures what the main menu costs while nobody touches it, and how fast
+# it answers a click: the game next to bare_menu, a bare raylib program that
+# draws the same menu continuously at 60 FPS (no waiting for input events),
+# in the same run, on a private Xvfb screen of each size in turn.
 #
-# Usage: bench/menu_bench.sh [RUNS]   (default 3; QEROVIN_BENCH_IDLE sets the
-#                                       idle seconds, default 10)
+# Usage: bench/menu_bench.sh [ROUNDS]   (default 5; QEROVIN_BENCH_IDLE sets
+#                                         the idle seconds, default 10)
 #
-# 1. Builds the game, bare_menu and the first_frame probe (Release) in
-#    build-menu-bench/.
-# 2. For each run, starts each program in turn and measures: the delay from
-#    launch to its window being viewable and to its first frame (the Play
-#    box's blue on screen); then the CPU time (user + system) it uses over
-#    the idle seconds that follow, and its peak resident memory (VmHWM).
-#    The program is then closed with Escape.
-# 3. Prints the median of each figure and the ratio game / bare.
+# 1. Builds the game, bare_menu and the first_frame and click_latency
+#    probes (Release) in build-menu-bench/.
+# 2. At 800x600, then at 1920x1080, plays ROUNDS rounds of three runs:
+#    the game, the bare loop, and the bare loop again as a control, in an
+#    order that turns round by round. Each run measures the delay from
+#    launch to the window being viewable and to its first frame; the CPU
+#    time (user + system, whole process, all threads, from /proc/PID/stat
+#    to the clock tick) of the program and of the X server over the idle
+#    seconds that follow; its peak resident memory; then the reaction to
+#    held presses (see click_latency.cpp): on Play to the first byte on
+#    standard output, on Quit to the exit. A run whose program is killed
+#    from elsewhere is played again.
+# 3. Prints, per size, the median of each figure and, per round, the
+#    ratios game/bare and control/bare (median and min to max): the control
+#    shows how far two runs of the same program drift apart on this machine.
 # Not a test: the figures are only printed.
 set -euo pipefail
 
-runs=${1:-3}
+rounds=${1:-5}
 idle=${QEROVIN_BENCH_IDLE:-10}
-case $runs in
-  '' | *[!0-9]* | 0) echo "bench: RUNS must be a positive whole number, not '$runs'" >&2; exit 2 ;;
+case $rounds in
+  '' | *[!0-9]* | 0) echo "bench: ROUNDS must be a positive whole number, not '$rounds'" >&2; exit 2 ;;
 esac
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-menu-bench
+sizes=(800x600 1920x1080)
+play_trials=5
 
-if [ -z "${QEROVIN_BENCH_INNER:-}" ]; then
+# ---------------------------------------------------------------------------
+# The outer run: build, one private X server per size, then the tables.
+# ---------------------------------------------------------------------------
+outer() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQEROVIN_WINDOW=ON -DQEROVIN_TESTS=OFF -DQEROVIN_BENCH=ON >/dev/null
-  cmake --build "$build" --target combat-qerovin bare_menu first_frame >/dev/null
-  QEROVIN_BENCH_INNER=1 QEROVIN_XVFB_SCREEN=1280x1024x24 \
-    exec bash "$root/scripts/with-xvfb.sh" bash "$0" "$runs"
-fi
+  cmake --build "$build" --target combat-qerovin bare_menu first_frame click_latency >/dev/null
+  figures=$(mktemp)
+  trap 'rm -f "$figures"' EXIT
+  for size in "${sizes[@]}"; do
+    QEROVIN_BENCH_INNER=1 QEROVIN_BENCH_FIGURES=$figures QEROVIN_XVFB_SCREEN=${size}x24 \
+      bash "$root/scripts/with-xvfb.sh" bash "$0" "$rounds"
+  done
+  print_tables "$figures"
+}
 
+# ---------------------------------------------------------------------------
+# The inner run, on one X server: the rounds, as raw figures.
+# ---------------------------------------------------------------------------
 game=$build/combat-qerovin
 bare=$build/bench/bare_menu
-probe=$build/bench/first_frame
 ticks_per_second=$(getconf CLK_TCK)
-work=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-read -r screen_w screen_h < <(xdotool getdisplaygeometry)
-# Inside the Play box, above its label.
-probe_x=$((screen_w / 2))
-probe_y=$((screen_h / 2 - screen_h / 32))
-
-cpu_ticks() { # utime + stime, from the fields after the command name
-  awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
+# A process that has ended is a zombie until it is waited for: its figures
+# no longer move, so reading them fails.
+cpu_ms() { # pid: its user + system time so far, all threads, in ms
+  awk -v tick="$ticks_per_second" '{ sub(/^.*\) /, "") }
+    $1 == "Z" { exit 1 } { print int(($12 + $13) * 1000 / tick) }' "/proc/$1/stat" 2>/dev/null
 }
 
-measure() { # name program
-  local name=$1 program=$2 launched mapped drawn before after hwm
-  launched=$EPOCHREALTIME
-  "$program" </dev/null >/dev/null 2>"$work/$name.err" &
-  pid=$!
-  read -r mapped drawn < <("$probe" "$launched" "Combat Qerovin" "$probe_x" "$probe_y" 0079F1) \
-    || { cat "$work/$name.err" >&2; echo "bench: $name showed no menu" >&2; exit 1; }
-  before=$(cpu_ticks "$pid")
-  sleep "$idle"
-  after=$(cpu_ticks "$pid")
-  hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
-  xdotool mousemove 5 5 keydown Escape sleep 0.15 keyup Escape
-  local deadline=$((SECONDS + 10))
-  while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  pid=
-  echo "$name $mapped $drawn $(((after - before) * 1000 / ticks_per_second)) $hwm" >>"$work/figures"
-  printf '  %-5s mapped %7.1f ms  first frame %7.1f ms  cpu %5d ms  peak rss %7d kB\n' \
-    "$name" "$mapped" "$drawn" "$(((after - before) * 1000 / ticks_per_second))" "$hwm"
+running() { cpu_ms "$1" >/dev/null; }
+
+# with-xvfb.sh starts Xvfb and then this script, both as its children, so
+# the server is the Xvfb process beside this one.
+find_x_server() {
+  local found
+  found=$(pgrep -P "$PPID" -x Xvfb || true)
+  [ -n "$found" ] && [ "$(wc -w <<<"$found")" -eq 1 ] \
+    || { echo "bench: cannot tell which Xvfb serves $DISPLAY" >&2; exit 1; }
+  echo "$found"
 }
 
-echo "menu bench: $runs runs, ${idle} s idle each, screen ${screen_w}x${screen_h}"
-for run in $(seq "$runs"); do
-  echo "run $run"
-  # Alternate which program starts first, so neither always gets the
-  # warmer caches.
-  if [ $((run % 2)) -eq 1 ]; then
-    measure game "$game"
-    measure bare "$bare"
-  else
-    measure bare "$bare"
-    measure game "$game"
+# The program's standard input and output: FIFOs held open here (so that
+# neither end ever blocks), fresh for each run, so that nothing one run
+# left unread reaches the next.
+fresh_fifos() {
+  exec 7>&- 8>&-
+  rm -f "$work/from" "$work/to"
+  mkfifo "$work/from" "$work/to"
+  exec 7<>"$work/from" 8<>"$work/to"
+}
+
+fail() { # label what-went-wrong
+  cat "$work/$1.err" >&2
+  echo "bench: $1 $2" >&2
+  exit 1
+}
+
+# A program killed by a signal it did not get from here (someone else's
+# clean-up on this shared machine, say) has its run played again, up to
+# twice: returns 1 then. Any other failure ends the benchmark.
+repeat_if_killed() { # label status what-went-wrong
+  if [ "$2" -gt 128 ] && [ "$repeats" -lt 2 ]; then
+    repeats=$((repeats + 1))
+    echo "  $1 was killed by signal $(($2 - 128)) from elsewhere; the run is played again"
+    return 1
   fi
-done
+  fail "$1" "$3"
+}
 
-awk -v idle="$idle" '
-  function median(name, column,    n, i, j, t, v) {
-    n = 0
-    for (i = 1; i <= rows; i++) if (who[i] == name) v[++n] = value[i, column]
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-  }
-  { rows++; who[rows] = $1; for (c = 2; c <= 5; c++) value[rows, c] = $c }
-  END {
-    split("launch to window viewable (ms)|launch to first frame (ms)|CPU over " idle " s idle (ms)|peak RSS (kB)", label, "|")
-    printf "\n%-32s %10s %10s %8s\n", "median", "game", "bare", "game/bare"
-    for (c = 2; c <= 5; c++) {
-      g = median("game", c); b = median("bare", c)
-      printf "%-32s %10.1f %10.1f %8.2f\n", label[c - 1], g, b, (b > 0 ? g / b : 0)
+# The program did not do what it should have: a hang ends the benchmark;
+# an end is looked at by repeat_if_killed.
+ended_early() { # label what-was-expected
+  local status=0
+  if running "$pid"; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=
+    fail "$1" "$2"
+  fi
+  wait "$pid" 2>/dev/null || status=$?
+  pid=
+  repeat_if_killed "$1" "$status" "ended early (status $status); it $2"
+}
+
+# One run of one program: start-up, idle CPU, memory, then the clicks,
+# which also close it; click_latency watches its output and ends its
+# fights through the FIFOs. Called as a condition, so every failure is
+# handled here by hand.
+measure() { # label program round
+  local label=$1 program=$2 round=$3 launched mapped drawn p0 x0 p1 x1 hwm status=0
+  fresh_fifos
+  launched=$EPOCHREALTIME
+  "$program" <"$work/to" >"$work/from" 2>"$work/$label.err" 7>&- 8>&- &
+  pid=$!
+  read -r mapped drawn < <("$build/bench/first_frame" "$launched" "Combat Qerovin" \
+    "$play_x" "$((play_y - screen_h / 32))" 0079F1) \
+    || { ended_early "$label" "showed no menu"; return; }
+  # Whatever start-up left to do (focus, exposure, full screen) is done
+  # before the idle time starts.
+  sleep 1
+  p0=$(cpu_ms "$pid") && x0=$(cpu_ms "$xvfb") \
+    || { ended_early "$label" "should have stayed idle"; return; }
+  sleep "$idle"
+  p1=$(cpu_ms "$pid") && x1=$(cpu_ms "$xvfb") \
+    && hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status") \
+    || { ended_early "$label" "should have stayed idle"; return; }
+  "$build/bench/click_latency" "$pid" "$play_x" "$play_y" "$quit_x" "$quit_y" \
+    "$work/from" "$work/to" "$play_trials" >"$work/clicks" \
+    || { ended_early "$label" "did not answer its clicks"; return; }
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" -eq 0 ] || { repeat_if_killed "$label" "$status" "quit with status $status"; return; }
+  echo "idle $size $label $round $((p1 - p0)) $((x1 - x0)) $mapped $drawn $hwm" >>"$QEROVIN_BENCH_FIGURES"
+  awk -v s="$size" -v l="$label" -v r="$round" '{ print "click", s, l, r, $1, $2 }' \
+    "$work/clicks" >>"$QEROVIN_BENCH_FIGURES"
+  printf '  %-7s cpu %6d ms + X %6d ms   first frame %6.1f ms   %s\n' "$label" \
+    "$((p1 - p0))" "$((x1 - x0))" "$drawn" "$(awk '{ printf "%s %.2f  ", $1, $2 }' "$work/clicks")"
+}
+
+inner() {
+  work=$(mktemp -d)
+  pid=
+  trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  xvfb=$(find_x_server)
+  read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+  size=${screen_w}x${screen_h}
+  # The game's layout: Play centred at (W/2, H/2), Quit at (W/2, 0.7 H).
+  play_x=$((screen_w / 2)); play_y=$((screen_h / 2))
+  quit_x=$((screen_w / 2)); quit_y=$((screen_h * 7 / 10))
+
+  echo "menu bench at $size: $rounds rounds, ${idle} s idle each, X server pid $xvfb"
+  local order=(game bare control) round i label program
+  for round in $(seq "$rounds"); do
+    echo "round $round"
+    # Turn the order round by round, so that no program always follows the
+    # same one.
+    for i in 0 1 2; do
+      label=${order[(i + round - 1) % 3]}
+      program=$bare
+      [ "$label" != game ] || program=$game
+      repeats=0
+      until measure "$label" "$program" "$round"; do :; done
+    done
+  done
+}
+
+# ---------------------------------------------------------------------------
+# The tables, from the raw figures of both sizes.
+# ---------------------------------------------------------------------------
+print_tables() { # figures
+  awk -v idle="$idle" '
+    function sort(v, n,    i, j, t) {
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
     }
-    printf "%-32s %10.1f %10.1f\n", "CPU share of one core (%)", median("game", 4) / (idle * 10), median("bare", 4) / (idle * 10)
-  }' "$work/figures"
+    function median(v, n) { sort(v, n); return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }
+    # median of figure f of program p at size s over the rounds
+    function med(s, p, f,    r, v, n) {
+      n = 0
+      for (r = 1; r <= rounds[s]; r++) if ((s, p, r, f) in fig) v[++n] = fig[s, p, r, f]
+      return median(v, n)
+    }
+    # per-round ratio p/bare of figure f: "median [min .. max]"; sets last_max
+    function ratio(s, p, f,    r, v, n, m) {
+      n = 0
+      for (r = 1; r <= rounds[s]; r++)
+        v[++n] = fig[s, "bare", r, f] > 0 ? fig[s, p, r, f] / fig[s, "bare", r, f] : (fig[s, p, r, f] > 0 ? 999 : 1)
+      m = median(v, n); last_max = v[n]
+      return sprintf("%6.3f [%5.3f .. %5.3f]", m, v[1], v[n])
+    }
+    function click(s, p, kind,    i, v, n) {
+      n = 0
+      for (i = 1; i <= clicks; i++) if (cs[i] == s && cp[i] == p && ck[i] == kind) v[++n] = cms[i]
+      sort(v, n); click_median = median(v, n)
+      return sprintf("%6.2f [%5.2f .. %5.2f]", click_median, v[1], v[n])
+    }
+    $1 == "idle" {
+      s = $2; p = $3; r = $4
+      if (!(s in rounds)) order[++nsizes] = s
+      if (r > rounds[s]) rounds[s] = r
+      fig[s, p, r, "process"] = $5; fig[s, p, r, "x"] = $6; fig[s, p, r, "both"] = $5 + $6
+      fig[s, p, r, "mapped"] = $7; fig[s, p, r, "drawn"] = $8; fig[s, p, r, "rss"] = $9
+    }
+    $1 == "click" { clicks++; cs[clicks] = $2; cp[clicks] = $3; ck[clicks] = $5; cms[clicks] = $6 }
+    END {
+      split("process|x|both|mapped|drawn|rss", key, "|")
+      split("game process|X server|process + X server|launch to window viewable, ms|launch to first frame, ms|peak RSS, kB", name, "|")
+      verdict = "yes"
+      for (k = 1; k <= nsizes; k++) {
+        s = order[k]
+        printf "\n%s, %d rounds: CPU in ms over %d s idle (median of rounds);\n", s, rounds[s], idle
+        printf "ratios per round: median [min .. max]\n"
+        printf "%-30s %9s %9s %9s   %-26s %-26s\n", "", "game", "bare", "control", "game/bare", "control/bare"
+        for (f = 1; f <= 6; f++) {
+          g = ratio(s, "game", key[f]); if (key[f] == "both") worst[s] = last_max
+          printf "%-30s %9.1f %9.1f %9.1f   %-26s %-26s\n", name[f], med(s, "game", key[f]),
+            med(s, "bare", key[f]), med(s, "control", key[f]), g, ratio(s, "control", key[f])
+          if (f == 3) printf "%-30s %9.1f %9.1f %9.1f\n", "  as % of one core", med(s, "game", "both") / (idle * 10),
+            med(s, "bare", "both") / (idle * 10), med(s, "control", "both") / (idle * 10)
+        }
+        printf "\n%s: click to reaction, ms: median [min .. max] of all presses\n", s
+        printf "%-33s %-24s %-24s %-24s %9s\n", "", "game", "bare", "control", "game/bare"
+        split("play|quit", kinds, "|")
+        split("held press on Play to first byte|held press on Quit to exit", kind_name, "|")
+        for (q = 1; q <= 2; q++) {
+          g = click(s, "game", kinds[q]); gm = click_median
+          b = click(s, "bare", kinds[q]); bm = click_median
+          printf "%-33s %-24s %-24s %-24s %9.3f\n", kind_name[q], g, b, click(s, "control", kinds[q]), (bm > 0 ? gm / bm : 0)
+        }
+        if (worst[s] > 0.05) verdict = "no"
+      }
+      printf "\nidle CPU, game/bare (process + X server), largest of the rounds:"
+      for (k = 1; k <= nsizes; k++) printf " %s %.3f;", order[k], worst[order[k]]
+      printf " at most 0.05 at every size: %s\n", verdict
+    }' "$1"
+}
+
+if [ -z "${QEROVIN_BENCH_INNER:-}" ]; then outer; else inner; fi

@@ -1,0 +1,136 @@
+// Click probe for bench/menu_bench.sh: times how fast a running menu
+// reacts to a held press, through the X server's XTest extension, as
+// xdotool does, but without a process start between the press and the
+// clock (spawning xdotool alone takes milliseconds).
+//
+// Usage: click_latency PID PLAY_X PLAY_Y QUIT_X QUIT_Y FROM TO TRIALS
+//   FROM is what the program writes to (its standard output), TO what it
+//   reads (its standard input); both are FIFOs the caller keeps open.
+// For each of TRIALS trials the pointer is moved onto Play and left to
+// settle, so that a program waiting for input events is asleep again;
+// then the button goes down and the clock runs until the first byte
+// arrives on FROM. The button goes up, "4" on TO ends the game's fight,
+// and the probe waits for the output to go quiet. Last, a held press on
+// Quit is timed to the program's exit (a pidfd becoming readable).
+// Prints "play MS" per trial and "quit MS", in milliseconds.
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+
+// libXtst's two calls used here. Only the shared library is installed, not
+// its header; these declarations are those of X11/extensions/XTest.h.
+extern "C" int XTestFakeMotionEvent(Display* display, int screen, int x, int y,
+                                    unsigned long delay);
+extern "C" int XTestFakeButtonEvent(Display* display, unsigned int button, Bool is_press,
+                                    unsigned long delay);
+
+namespace {
+
+// How long the pointer rests before a press: well over the game's few
+// frames of reaction to a motion, so the press finds it waiting again;
+// plus a random fraction of a 60 FPS frame, so that presses fall anywhere in a
+// continuous loop's frame (a whole number of frames would put every press
+// at the same point of it).
+constexpr int settle_ms = 300;
+constexpr long frame_us = 16667;
+// Output stops this long after the end of a fight before the next trial.
+constexpr int quiet_ms = 300;
+constexpr int give_up_ms = 5000;
+
+double now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void sleep_us(long us) {
+    const timespec t{us / 1000000, (us % 1000000) * 1000L};
+    nanosleep(&t, nullptr);
+}
+
+void move_to(Display* display, int x, int y, std::mt19937& jitter) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    XSync(display, False);
+    sleep_us(settle_ms * 1000L + std::uniform_int_distribution<long>(0, frame_us - 1)(jitter));
+}
+
+// Moves onto (x, y) and holds the left button down; returns the
+// milliseconds from just before the press left until fd became readable,
+// or -1 after give_up_ms. The button goes up either way.
+double time_press(Display* display, int x, int y, int fd, std::mt19937& jitter) {
+    move_to(display, x, y, jitter);
+    const double pressed = now_ms();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    pollfd p{fd, POLLIN, 0};
+    const bool reacted = poll(&p, 1, give_up_ms) > 0;
+    const double took = now_ms() - pressed;
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    return reacted ? took : -1;
+}
+
+// Reads whatever fd holds until nothing has come for wait_ms.
+void drain(int fd, int wait_ms) {
+    char buffer[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, wait_ms) > 0 && read(fd, buffer, sizeof buffer) > 0) {
+    }
+}
+
+// Prints "BOX MS", or what went wrong instead; false on a failure.
+bool report(const char* box, double took, const char* failure) {
+    if (took < 0) {
+        std::fprintf(stderr, "click_latency: %s %d ms after a press on %s\n", failure, give_up_ms,
+                     box);
+        return false;
+    }
+    std::printf("%s %.3f\n", box, took);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 9) {
+        std::fprintf(stderr,
+                     "usage: click_latency PID PLAY_X PLAY_Y QUIT_X QUIT_Y FROM TO TRIALS\n");
+        return 2;
+    }
+    const pid_t pid = static_cast<pid_t>(std::atoi(argv[1]));
+    const int play_x = std::atoi(argv[2]), play_y = std::atoi(argv[3]);
+    const int quit_x = std::atoi(argv[4]), quit_y = std::atoi(argv[5]);
+    const int trials = std::atoi(argv[8]);
+
+    // Read-write opens of a FIFO never block, whoever is at the other end.
+    const int from = open(argv[6], O_RDWR | O_NONBLOCK);
+    const int to = open(argv[7], O_RDWR | O_NONBLOCK);
+    const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    Display* display = XOpenDisplay(nullptr);
+    if (from < 0 || to < 0 || exited < 0 || display == nullptr) {
+        std::fprintf(stderr, "click_latency: cannot open the FIFOs, the process or the display\n");
+        return 1;
+    }
+
+    std::mt19937 jitter{std::random_device{}()};
+    int status = 0;
+    for (int i = 0; i < trials && status == 0; ++i) {
+        drain(from, 0);
+        if (!report("play", time_press(display, play_x, play_y, from, jitter), "no output"))
+            status = 1;
+        if (write(to, "4\n", 2) != 2) status = 1;
+        drain(from, quiet_ms);
+    }
+    if (status == 0 &&
+        !report("quit", time_press(display, quit_x, quit_y, exited, jitter), "still running"))
+        status = 1;
+    XCloseDisplay(display);
+    return status;
+}
