@@ -14,6 +14,7 @@
 // Quit is timed to the program's exit (a pidfd becoming readable).
 // Prints "play MS" per trial and "quit MS", in milliseconds.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -23,13 +24,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
-
-// libXtst's two calls used here. Only the shared library is installed, not
-// its header; these declarations are those of X11/extensions/XTest.h.
-extern "C" int XTestFakeMotionEvent(Display* display, int screen, int x, int y,
-                                    unsigned long delay);
-extern "C" int XTestFakeButtonEvent(Display* display, unsigned int button, Bool is_press,
-                                    unsigned long delay);
 
 namespace {
 

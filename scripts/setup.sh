@@ -38,7 +38,7 @@ as_root() {
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev clang libclang-rt-14-dev
   libgtest-dev libbenchmark-dev
-  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev
+  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev libxtst-dev
   libgl-dev libgl1-mesa-dri
   xvfb xdotool x11-utils imagemagick openbox xterm wmctrl tmux
   lintian desktop-file-utils appstream man-db librsvg2-bin
