@@ -128,7 +128,8 @@ run_unit_tests() {
 # Sets fuzz_caught, fuzz_runs, fuzz_seconds, fuzz_what.
 run_fuzzer() {
   local status=0
-  timeout $((seconds + 600)) bash "$src/scripts/fuzz.sh" "$seconds" "$seeds" \
+  # Its work directory in the scratch one, so that nothing outlives the run.
+  TMPDIR=$scratch timeout $((seconds + 600)) bash "$src/scripts/fuzz.sh" "$seconds" "$seeds" \
     >"$scratch/fuzz.out" 2>&1 || status=$?
   local summary
   summary=$(grep '^fuzz: .* executions in ' "$scratch/fuzz.out" | tail -n 1 || true)
