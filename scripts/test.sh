@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Combat Qerovin and runs every test:
 #   1. the unit, window and end-to-end tests (windows under a private Xvfb);
-#   2. the game data and combat tests again, under AddressSanitizer and
-#      UndefinedBehaviorSanitizer;
+#   2. all of them again, the game and its end-to-end sessions included,
+#      under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. a bounded fuzz run of the console combat (QEROVIN_FUZZ_SECONDS,
 #      60 by default);
 #   4. the Debian package: built, checked by lintian, installed with apt,
@@ -23,7 +23,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DQEROVIN_WERROR="$werror" -DQEROVIN_SANITIZE=ON \
-    -DQEROVIN_WINDOW=OFF -DQEROVIN_BENCH=OFF >/dev/null
+    -DQEROVIN_WINDOW=ON -DQEROVIN_BENCH=OFF >/dev/null
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 

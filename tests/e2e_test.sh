@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end tests of the built game, driven as a player would: the window
 # is found by its title, looked at through screenshots and clicked with
-# xdotool; the fight is typed into the game's standard input (a FIFO) and
-# read back from its standard output.
+# xdotool; the fight is typed into the game's standard input (a FIFO, or a
+# pseudo-terminal in tmux) and read back from its standard output. Some
+# cases run on a desktop: openbox and an xterm on the same X server.
 #
 # Usage: e2e_test.sh GAME CASE, under scripts/with-xvfb.sh (which gives each
-# run its own X server). CASE is one of: menu, clicks, play, close,
-# no_display.
+# run its own X server); the cases are listed at the end.
+# QEROVIN_E2E_PRELOAD, when set, is preloaded into the game only (see
+# tests/CMakeLists.txt: the sanitizer build keeps the GL driver loaded).
 set -euo pipefail
 
 game=$1
@@ -14,14 +16,27 @@ case_name=$2
 import=/usr/bin/import
 convert=/usr/bin/convert
 timeout_s=${QEROVIN_E2E_TIMEOUT:-30}
+game_cmd=("$game")
+[ -z "${QEROVIN_E2E_PRELOAD:-}" ] || game_cmd=(env "LD_PRELOAD=$QEROVIN_E2E_PRELOAD" "$game")
 
 work=$(mktemp -d)
 game_pid=
+# Set when the game runs in tmux: the game is not this shell's child, and
+# its exit status is written here.
+status_file=
+helper_pids=()
+tmux_cmd=(tmux -S "$work/tmux.socket" -f /dev/null)
 cleanup() {
   if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
     kill "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
   fi
+  [ ! -S "$work/tmux.socket" ] || "${tmux_cmd[@]}" kill-server 2>/dev/null || true
+  local pid
+  for pid in "${helper_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,9 +44,18 @@ trap cleanup EXIT
 fail() {
   echo "FAIL ($case_name): $*" >&2
   [ -z "${last_seen:-}" ] || echo "last seen on screen: $last_seen" >&2
+  keep_shot failed
   if [ -f "$work/out" ]; then echo "--- game stdout:" >&2; cat "$work/out" >&2; fi
   if [ -f "$work/err" ]; then echo "--- game stderr:" >&2; cat "$work/err" >&2; fi
   exit 1
+}
+
+# QEROVIN_E2E_SHOTS, when set, names a folder that keeps screenshots of
+# some steps, and of the screen at a failure.
+keep_shot() {
+  [ -n "${QEROVIN_E2E_SHOTS:-}" ] && [ -f "$work/shot.png" ] || return 0
+  mkdir -p "$QEROVIN_E2E_SHOTS"
+  cp "$work/shot.png" "$QEROVIN_E2E_SHOTS/$case_name-$1.png"
 }
 
 # Runs "$@" until it succeeds, for at most timeout_s seconds.
@@ -48,21 +72,72 @@ wait_for() {
 # ---------------------------------------------------------------------------
 # The game process
 # ---------------------------------------------------------------------------
+# start_game [STREAM]: STREAM (stdin, stdout or stderr), if given, is
+# closed when the game starts.
 start_game() {
   mkfifo "$work/in"
   # Held open for writing here, so the game's reads wait for what the test
   # types instead of seeing the end of input.
   exec 7<>"$work/in"
-  "$game" <"$work/in" >"$work/out" 2>"$work/err" 7>&- &
+  case ${1:-} in
+    "") "${game_cmd[@]}" <"$work/in" >"$work/out" 2>"$work/err" 7>&- & ;;
+    stdin) "${game_cmd[@]}" <&- >"$work/out" 2>"$work/err" 7>&- & ;;
+    stdout) "${game_cmd[@]}" <"$work/in" >&- 2>"$work/err" 7>&- & ;;
+    stderr) "${game_cmd[@]}" <"$work/in" >"$work/out" 2>&- 7>&- & ;;
+  esac
   game_pid=$!
+  wait_for_menu
+}
+
+wait_for_menu() {
   wait_for "the game window" window_present
   read -r screen_w screen_h < <(xdotool getdisplaygeometry)
   wait_for "the menu to be drawn" menu_shown
 }
 
+# The game in a pseudo-terminal: tmux's pane is its standard input, its
+# standard output still goes to a file.
+start_game_in_terminal() {
+  local quoted
+  printf -v quoted '%q ' "${game_cmd[@]}"
+  cat >"$work/pane.sh" <<PANE
+$quoted<&0 >$work/out 2>$work/err &
+echo \$! >$work/pid
+wait \$!
+echo \$? >$work/status.tmp
+mv $work/status.tmp $work/status
+PANE
+  status_file=$work/status
+  "${tmux_cmd[@]}" new-session -d -s game -x 120 -y 50 "bash $work/pane.sh"
+  wait_for "the game in the terminal" test -s "$work/pid"
+  game_pid=$(cat "$work/pid")
+  wait_for_menu
+}
+
+# Types a line into the terminal, as keys.
+type_keys() { "${tmux_cmd[@]}" send-keys -t game -l "$1" && "${tmux_cmd[@]}" send-keys -t game Enter; }
+# The terminal echoes what is typed: once it shows a line, the terminal
+# holds it as input.
+pane_shows() { "${tmux_cmd[@]}" capture-pane -p -t game | grep -qxF "$1"; }
+
 window_present() { window_id >/dev/null; }
-game_running() { kill -0 "$game_pid" 2>/dev/null; }
+game_running() { kill -0 "$game_pid" 2>/dev/null && [ ! -s "${status_file:-/nonexistent}" ]; }
 game_ended() { ! game_running; }
+alive() { game_running || fail "the game has ended"; }
+
+# The state of the game's main thread, from its current system call: the
+# fight waits in read(2) on standard input, the menu in poll(2) for input
+# events.
+main_thread_in() { # read|poll
+  local call fd rest
+  read -r call fd rest <"/proc/$game_pid/syscall" || return 1
+  case $1 in
+    read) [ "$call" = 0 ] && [ "$fd" = 0x0 ] ;;
+    poll) [ "$call" = 7 ] ;;
+  esac
+}
+fight_reading() { alive; main_thread_in read; }
+menu_waiting() { alive; main_thread_in poll; }
 
 window_id() {
   game_running || fail "the game ended before its window appeared"
@@ -73,7 +148,12 @@ window_id() {
 expect_exit() {
   local want=$1 status=0
   wait_for "the game to end" game_ended
-  wait "$game_pid" || status=$?
+  if [ -n "$status_file" ]; then
+    wait_for "the game's exit status" test -s "$status_file"
+    status=$(cat "$status_file")
+  else
+    wait "$game_pid" || status=$?
+  fi
   game_pid=
   [ "$status" -eq "$want" ] || fail "exit status $status, expected $want"
 }
@@ -139,7 +219,7 @@ button_shown() { # name box label
 }
 
 menu_shown() {
-  game_running || fail "the game has ended"
+  alive
   shoot || return 1
   local b fields
   for b in "${buttons[@]}"; do
@@ -202,8 +282,15 @@ SCREEN
 }
 
 # True once the game has shown its combat menu n times.
-menus_shown() { [ "$(grep -c '^3\. Escape$' "$work/out")" -ge "$1" ]; }
-lines_at_least() { [ "$(wc -l <"$work/out")" -ge "$1" ]; }
+menus_shown() { alive; [ "$(grep -c '^3\. Escape$' "$work/out")" -ge "$1" ]; }
+lines_at_least() { alive; [ "$(wc -l <"$work/out")" -ge "$1" ]; }
+screen_lines=$(first_screen | wc -l)
+
+# True once the nth combat screen has been shown whole: the game waits for
+# the player's choice.
+screen_shown() {
+  menus_shown "$1" && [ "$(tail -n 2 "$work/out" | tr '\n' '|')" = "3. Escape||" ]
+}
 
 # Splits the transcript into the combat screens (screen.1, screen.2, ...)
 # and the lines after each (gap.1, gap.2, ...).
@@ -243,8 +330,91 @@ expect_gap() { # n pattern...
     i=$((i + 1))
   done
 }
+# Checks the last lines of a gap, as expect_gap checks a whole one.
+expect_gap_ends() { # n pattern...
+  local n=$1
+  shift
+  tail -n "$#" "$work/gap.$n" >"$work/gap.$n-end"
+  expect_gap "$n-end" "$@"
+}
 arzkalin_turn=("Arzkalin's turn" "Arzkalin (casts|fails) (Tsunami|Rolling Rock|Lightning)")
 coindithai_turn=("Coindithaï's turn" "Coindithaï (casts|fails) Bubble")
+
+# ---------------------------------------------------------------------------
+# The desktop: openbox and a terminal window
+# ---------------------------------------------------------------------------
+# The terminal shows the game's standard output, as the player's terminal
+# would; it covers the top left of the screen, Play's box included.
+start_desktop() {
+  command -v openbox >/dev/null && command -v xterm >/dev/null && command -v wmctrl >/dev/null \
+    || fail "openbox, xterm or wmctrl is missing (run scripts/setup.sh)"
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  helper_pids+=($!)
+  wait_for "openbox" wm_running
+  : >"$work/out"
+  xterm -geometry 100x45+0+0 -title "Combat terminal" -e tail -f "$work/out" >/dev/null 2>&1 &
+  helper_pids+=($!)
+  wait_for "the terminal window" terminal_mapped
+  term=$(hex_id "$(xdotool search --name '^Combat terminal$' | head -n 1)")
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+terminal_mapped() {
+  local id
+  id=$(xdotool search --onlyvisible --name '^Combat terminal$' 2>/dev/null | head -n 1) && [ -n "$id" ]
+}
+# Window ids as xprop prints them. An empty id would make xwininfo wait for
+# a window to be picked with the mouse.
+hex_id() { [ -n "$1" ] || fail "no window id"; printf '0x%x' "$1"; }
+
+# Window properties, one word each.
+wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/ { print $3 }'; }
+map_state() { xwininfo -id "$1" | awk '/Map State:/ { print $3 }'; }
+top_of_stacking() { xprop -root _NET_CLIENT_LIST_STACKING | awk '{ print $NF }'; }
+active_window() { xprop -root _NET_ACTIVE_WINDOW | awk '{ print $NF }'; }
+
+# During a fight: the game window iconified, the terminal viewable on top.
+made_way() {
+  alive
+  local w
+  w=$(window_id) || return 1
+  w=$(hex_id "$w")
+  last_seen="game window $(wm_state "$w") $(map_state "$w"), terminal $(map_state "$term"), top of stacking $(top_of_stacking)"
+  [ "$(wm_state "$w")" = Iconic ] && [ "$(map_state "$w")" = IsUnMapped ] \
+    && [ "$(map_state "$term")" = IsViewable ] && [ "$(top_of_stacking)" = "$term" ] || return 1
+  last_seen=
+}
+
+# After a fight: the game window restored, full screen, on top and
+# focused, and the whole menu drawn over the terminal.
+came_back() {
+  alive
+  local w geometry
+  w=$(window_id) || return 1
+  w=$(hex_id "$w")
+  geometry=$(xwininfo -id "$w" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+      /Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h "+" x "+" y }')
+  last_seen="game window $(wm_state "$w") $(map_state "$w") $geometry $(xprop -id "$w" _NET_WM_STATE),"
+  last_seen+=" active $(active_window), top of stacking $(top_of_stacking)"
+  [ "$(wm_state "$w")" = Normal ] && [ "$(map_state "$w")" = IsViewable ] \
+    && [ "$geometry" = "${screen_w}x${screen_h}+0+0" ] \
+    && xprop -id "$w" _NET_WM_STATE | grep -qw _NET_WM_STATE_FULLSCREEN \
+    && [ "$(active_window)" = "$w" ] && [ "$(top_of_stacking)" = "$w" ] || return 1
+  menu_shown || return 1
+  local cx cy x0 y0 x1 y1
+  read -r cx cy x0 y0 x1 y1 < <(box_of play)
+  [ "$(colours_in 0 0 "$screen_w" "$((y0 - 2))")" = "#000000" ] || { last_seen="above the menu: not black"; return 1; }
+}
+
+# Waits until openbox has handled every request sent to it so far: it
+# handles them in order, and this one shows (the number of desktops).
+wm_round_trip() {
+  local n
+  n=$(xprop -root _NET_NUMBER_OF_DESKTOPS | awk '{ print $NF }')
+  wmctrl -n $((n + 1))
+  wait_for "openbox to handle its requests" desktops_are $((n + 1))
+}
+desktops_are() { [ "$(xprop -root _NET_NUMBER_OF_DESKTOPS | awk '{ print $NF }')" = "$1" ]; }
 
 # ---------------------------------------------------------------------------
 # Cases
@@ -301,8 +471,6 @@ case_play() {
   expect_no_output
   click_button play
   wait_for "the first combat screen" menus_shown 1
-  local screen_lines
-  screen_lines=$(first_screen | wc -l)
   wait_for "the whole first combat screen" lines_at_least "$screen_lines"
   split_transcript
   [ "$(cat "$work/screen.1"; echo .)" = "$(first_screen; echo .)" ] && [ ! -s "$work/gap.1" ] || {
@@ -357,6 +525,230 @@ case_close() {
   expect_no_output
 }
 
+# The fight's first choice ends it; the window makes way for each fight and
+# comes back after it.
+case_desktop() {
+  start_desktop
+  start_game
+  local fight
+  for fight in 1 2; do
+    click_button play
+    wait_for "the window to make way for fight $fight" made_way
+    wait_for "fight $fight" screen_shown "$fight"
+    shoot && keep_shot "fight-$fight"
+    type_line 4
+    wait_for "the window to come back after fight $fight" came_back
+    keep_shot "after-fight-$fight"
+  done
+  click_button quit
+  expect_exit 0
+  split_transcript
+  expect_gap 1 "${arzkalin_turn[@]}"
+  expect_gap 2 "${arzkalin_turn[@]}"
+}
+
+# Escape pressed on the frozen window during a fight, and a press on Quit
+# held from the fight until the menu is back: neither is acted on, so a
+# second fight can be played. On a desktop the player first brings the
+# iconified window back.
+case_escape() { # [desktop]
+  local desktop=${1:-}
+  [ -z "$desktop" ] || start_desktop
+  start_game
+  local w qx qy rest
+  w=$(window_id)
+  w=$(hex_id "$w")
+  read -r qx qy rest < <(box_of quit)
+  click_button play
+  wait_for "the first fight" screen_shown 1
+  if [ -n "$desktop" ]; then
+    wait_for "the window to make way" made_way
+    wmctrl -i -a "$w"
+    wait_for "the window to be raised" raised "$w"
+  fi
+  xdotool mousemove "$qx" "$qy" sleep 0.1 keydown Escape sleep 0.15 keyup Escape mousedown 1
+  type_line 4
+  wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+  if [ -n "$desktop" ]; then wait_for "the window to come back" came_back; fi
+  wait_for "the menu" menu_waiting
+  xdotool mouseup 1
+  click_button play
+  wait_for "a second fight" screen_shown 2
+  type_line 4
+  wait_for "the end of the second fight" lines_at_least $((2 * screen_lines + 4))
+  wait_for "the menu" menu_waiting
+  click_button quit
+  expect_exit 0
+  split_transcript
+  expect_gap 1 "${arzkalin_turn[@]}"
+  expect_gap 2 "${arzkalin_turn[@]}"
+}
+raised() { alive; [ "$(map_state "$1")" = IsViewable ] && [ "$(active_window)" = "$1" ]; }
+
+# The window manager's close request, made during a fight: the fight is
+# played to its end, then the game ends.
+case_wm_close() {
+  start_desktop
+  start_game
+  local w
+  w=$(window_id)
+  w=$(hex_id "$w")
+  click_button play
+  wait_for "the window to make way" made_way
+  wait_for "the first fight" screen_shown 1
+  wmctrl -i -c "$w"
+  wm_round_trip
+  alive
+  type_line 4
+  expect_exit 0
+  split_transcript
+  expect_gap 1 "${arzkalin_turn[@]}"
+}
+
+# At a terminal, what was typed while the menu was shown, and the rest of
+# the line that ended a fight, are not played in the next fight.
+case_terminal() {
+  start_game_in_terminal
+  type_keys clear
+  type_keys 4
+  wait_for "the terminal to take the keys typed at the menu" pane_shows 4
+  click_button play
+  wait_for "the first fight" screen_shown 1
+  type_keys 1
+  wait_for "the hero's second turn" screen_shown 2
+  type_keys "4 1"
+  wait_for "the end of the first fight" menu_waiting
+  click_button play
+  wait_for "the second fight" screen_shown 3
+  type_keys 4
+  wait_for "the end of the second fight" menu_waiting
+  click_button quit
+  expect_exit 0
+  split_transcript
+  [ ! -e "$work/screen.4" ] || fail "a word typed ahead was played"
+  ! grep -q 'Not a number' "$work/out" || fail "a word typed at the menu was read"
+  # The spell book, then the rest of the tick.
+  grep -qx 'Fire Ball' "$work/gap.1" || fail "gap.1 does not show the spell book"
+  expect_gap_ends 1 "${arzkalin_turn[@]}"
+  expect_gap 2 "${arzkalin_turn[@]}" "${coindithai_turn[@]}"
+  expect_gap 3 "${arzkalin_turn[@]}"
+}
+
+# From a pipe, words written ahead are played as they stand: one written
+# while the menu is shown, and the rest of the line that ended a fight.
+case_pipe() {
+  start_game
+  type_line 1
+  click_button play
+  wait_for "the hero's second turn" screen_shown 2
+  type_line "4 1"
+  wait_for "the end of the first fight" menu_waiting
+  click_button play
+  wait_for "the hero's second turn of the second fight" screen_shown 4
+  type_line 4
+  wait_for "the end of the second fight" menu_waiting
+  click_button quit
+  expect_exit 0
+  split_transcript
+  local n
+  for n in 1 3; do
+    grep -qx 'Fire Ball' "$work/gap.$n" || fail "gap.$n does not show the spell book"
+    expect_gap_ends "$n" "${arzkalin_turn[@]}"
+  done
+  expect_gap 2 "${arzkalin_turn[@]}" "${coindithai_turn[@]}"
+  expect_gap 4 "${arzkalin_turn[@]}" "${coindithai_turn[@]}"
+}
+
+# Started with a standard stream closed. Without standard input each fight
+# ends at once, after the rest of its first tick; without standard output
+# the fight is only seen reading its input.
+case_closed() { # stdin|stdout|stderr
+  local stream=$1
+  [ "$stream" != stderr ] || export COMBAT_QEROVIN_LOG=info
+  start_game "$stream"
+  click_button play
+  case $stream in
+    stdin)
+      wait_for "the fight to end" lines_at_least $((screen_lines + 2))
+      ;;
+    stdout)
+      wait_for "the fight to read the player's choice" fight_reading
+      type_line 4
+      ;;
+    stderr)
+      wait_for "the first fight" screen_shown 1
+      type_line 4
+      wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+      ;;
+  esac
+  wait_for "the menu" menu_waiting
+  menu_shown || fail "the menu is not shown after the fight"
+  # The X connection (or anything else) did not take the closed stream's
+  # place: a read of it would steal the window's events.
+  local fd
+  case $stream in stdin) fd=0 ;; stdout) fd=1 ;; stderr) fd=2 ;; esac
+  [ "$(readlink "/proc/$game_pid/fd/$fd")" = /dev/null ] \
+    || fail "the game's $stream is $(readlink "/proc/$game_pid/fd/$fd"), not /dev/null"
+  click_button quit
+  expect_exit 0
+  if [ "$stream" != stdout ]; then
+    split_transcript
+    [ "$(cat "$work/screen.1"; echo .)" = "$(first_screen; echo .)" ] || fail "the first combat screen differs"
+    expect_gap 1 "${arzkalin_turn[@]}"
+  fi
+}
+
+# A 100 MB word with no line break, typed during a fight: skipped as one
+# word that is not a number, and not held in memory.
+case_long_word() {
+  start_game
+  reset_peak
+  click_button play
+  wait_for "the first fight" screen_shown 1
+  type_line 4
+  wait_for "the end of the first fight" menu_waiting
+  local normal long
+  normal=$(peak_kb)
+  reset_peak
+  click_button play
+  wait_for "the second fight" screen_shown 2
+  head -c 100000000 /dev/zero | tr '\0' x >&7
+  printf ' 4\n' >&7
+  wait_for "the end of the second fight" menu_waiting
+  long=$(peak_kb)
+  echo "peak memory (VmHWM): ${normal} kB after a normal fight, ${long} kB after the fight with a 100 MB word"
+  [ $((long - normal)) -le 16384 ] || fail "the long word cost $((long - normal)) kB of memory"
+  click_button quit
+  expect_exit 0
+  split_transcript
+  expect_gap 1 "${arzkalin_turn[@]}"
+  expect_gap 2 "Not a number" "${arzkalin_turn[@]}"
+}
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$game_pid/status"; }
+# Brings the peak down to what the game holds now, so that the peak read
+# after a fight is the fight's own, not the window's start-up.
+reset_peak() { echo 5 >"/proc/$game_pid/clear_refs"; }
+
+# The menu left alone for a while still answers the first click.
+case_idle() {
+  local ticks before after idle_s=5
+  ticks=$(getconf CLK_TCK)
+  start_game
+  before=$(cpu_ticks)
+  sleep "$idle_s"
+  after=$(cpu_ticks)
+  echo "idle menu: the game used $(((after - before) * 1000 / ticks)) ms of CPU in ${idle_s} s"
+  click_button play
+  wait_for "the fight" screen_shown 1
+  type_line 4
+  wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+  wait_for "the menu" menu_waiting
+  click_button quit
+  expect_exit 0
+}
+# User and system time of the whole game process, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
+
 case_no_display() {
   local status=0
   env -u DISPLAY -u WAYLAND_DISPLAY "$game" </dev/null >"$work/out" 2>"$work/err" || status=$?
@@ -365,11 +757,15 @@ case_no_display() {
   grep -q '^combat-qerovin: ' "$work/err" || fail "no message of the game's own on standard error"
 }
 
-for tool in xdotool xwininfo "$import" "$convert"; do
+for tool in xdotool xwininfo xprop tmux "$import" "$convert"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
 case "$case_name" in
-  menu | clicks | play | close | no_display) "case_$case_name" ;;
+  menu | clicks | play | close | desktop | wm_close | terminal | pipe | long_word | idle | no_display)
+    "case_$case_name" ;;
+  escape) case_escape ;;
+  escape_desktop) case_escape desktop ;;
+  closed_stdin | closed_stdout | closed_stderr) case_closed "${case_name#closed_}" ;;
   *) fail "unknown case" ;;
 esac
 echo "ok: $case_name"
