@@ -421,9 +421,10 @@ desktops_are() { [ "$(xprop -root _NET_NUMBER_OF_DESKTOPS | awk '{ print $NF }')
 # ---------------------------------------------------------------------------
 case_menu() {
   start_game
-  [ "$(xdotool getwindowname "$(window_id)")" = "Combat Qerovin" ] || fail "wrong window title"
-  local geometry
-  geometry=$(xwininfo -id "$(window_id)" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  local w geometry
+  w=$(window_id) || fail "the game window is gone"
+  [ "$(xdotool getwindowname "$w")" = "Combat Qerovin" ] || fail "wrong window title"
+  geometry=$(xwininfo -id "$w" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
   [ "$geometry" = "${screen_w}x${screen_h}" ] || fail "window is $geometry, not full screen"
   # menu_shown has already checked the boxes; outside them is the black
   # background.
