@@ -17,8 +17,7 @@
 #    to the clock tick) of the program and of the X server over the idle
 #    seconds that follow; its peak resident memory; then the reaction to
 #    held presses (see click_latency.cpp): on Play to the first byte on
-#    standard output, on Quit to the exit. A run whose program is killed
-#    from elsewhere is played again.
+#    standard output, on Quit to the exit.
 # 3. Prints, per size, the median of each figure and, per round, the
 #    ratios game/bare and control/bare (median and min to max): the control
 #    shows how far two runs of the same program drift apart on this machine.
@@ -94,20 +93,8 @@ fail() { # label what-went-wrong
   exit 1
 }
 
-# A program killed by a signal it did not get from here (someone else's
-# clean-up on this shared machine, say) has its run played again, up to
-# twice: returns 1 then. Any other failure ends the benchmark.
-repeat_if_killed() { # label status what-went-wrong
-  if [ "$2" -gt 128 ] && [ "$repeats" -lt 2 ]; then
-    repeats=$((repeats + 1))
-    echo "  $1 was killed by signal $(($2 - 128)) from elsewhere; the run is played again"
-    return 1
-  fi
-  fail "$1" "$3"
-}
-
-# The program did not do what it should have: a hang ends the benchmark;
-# an end is looked at by repeat_if_killed.
+# The program did not do what it should have: the benchmark ends, with the
+# program's standard error.
 ended_early() { # label what-was-expected
   local status=0
   if running "$pid"; then
@@ -118,13 +105,12 @@ ended_early() { # label what-was-expected
   fi
   wait "$pid" 2>/dev/null || status=$?
   pid=
-  repeat_if_killed "$1" "$status" "ended early (status $status); it $2"
+  fail "$1" "ended early (status $status); it $2"
 }
 
 # One run of one program: start-up, idle CPU, memory, then the clicks,
 # which also close it; click_latency watches its output and ends its
-# fights through the FIFOs. Called as a condition, so every failure is
-# handled here by hand.
+# fights through the FIFOs. Any failure ends the benchmark.
 measure() { # label program round
   local label=$1 program=$2 round=$3 launched mapped drawn p0 x0 p1 x1 hwm status=0
   fresh_fifos
@@ -133,22 +119,22 @@ measure() { # label program round
   pid=$!
   read -r mapped drawn < <("$build/bench/first_frame" "$launched" "Combat Qerovin" \
     "$play_x" "$((play_y - screen_h / 32))" 0079F1) \
-    || { ended_early "$label" "showed no menu"; return; }
+    || ended_early "$label" "showed no menu"
   # Whatever start-up left to do (focus, exposure, full screen) is done
   # before the idle time starts.
   sleep 1
   p0=$(cpu_ms "$pid") && x0=$(cpu_ms "$xvfb") \
-    || { ended_early "$label" "should have stayed idle"; return; }
+    || ended_early "$label" "should have stayed idle"
   sleep "$idle"
   p1=$(cpu_ms "$pid") && x1=$(cpu_ms "$xvfb") \
     && hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status") \
-    || { ended_early "$label" "should have stayed idle"; return; }
+    || ended_early "$label" "should have stayed idle"
   "$build/bench/click_latency" "$pid" "$play_x" "$play_y" "$quit_x" "$quit_y" \
     "$work/from" "$work/to" "$play_trials" >"$work/clicks" \
-    || { ended_early "$label" "did not answer its clicks"; return; }
+    || ended_early "$label" "did not answer its clicks"
   wait "$pid" || status=$?
   pid=
-  [ "$status" -eq 0 ] || { repeat_if_killed "$label" "$status" "quit with status $status"; return; }
+  [ "$status" -eq 0 ] || fail "$label" "quit with status $status"
   echo "idle $size $label $round $((p1 - p0)) $((x1 - x0)) $mapped $drawn $hwm" >>"$QEROVIN_BENCH_FIGURES"
   awk -v s="$size" -v l="$label" -v r="$round" '{ print "click", s, l, r, $1, $2 }' \
     "$work/clicks" >>"$QEROVIN_BENCH_FIGURES"
@@ -177,8 +163,7 @@ inner() {
       label=${order[(i + round - 1) % 3]}
       program=$bare
       [ "$label" != game ] || program=$game
-      repeats=0
-      until measure "$label" "$program" "$round"; do :; done
+      measure "$label" "$program" "$round"
     done
   done
 }
