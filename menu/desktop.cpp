@@ -1,12 +1,44 @@
-// Combat Qerovin: asking the X server whether a window manager runs.
+// Combat Qerovin: withdrawing the game window for a fight and mapping it
+// again after, on GLFW's X connection.
+//
+// GLFW's own ways of doing this (iconify and restore, hide and show) wait
+// for a VisibilityNotify after mapping, and spin forever when it does not
+// come while other events are queued, as on GNOME, which keeps an iconified
+// window mapped. The requests are made here instead, and nothing waits on
+// the window manager: the menu is drawn again on whatever event the map
+// brings (expose, configure, focus).
 #include "menu/desktop.h"
 
+#define GLFW_INCLUDE_NONE
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-// The window that a window manager names in the root window's
-// _NET_SUPPORTING_WM_CHECK, or None.
-static Window supporting_window(Display* display, Window of, Atom check) {
+namespace {
+
+struct GameWindow {
+    Display* display = nullptr;
+    Window window = None;
+};
+
+// The window raylib opened: GLFW's only window, whose context is current.
+GameWindow find_game_window() {
+    GameWindow game;
+    GLFWwindow* window = glfwGetCurrentContext();
+    if (window == nullptr) return game;
+    game.display = glfwGetX11Display();
+    if (game.display != nullptr) game.window = glfwGetX11Window(window);
+    if (game.window == None) game.display = nullptr;
+    return game;
+}
+
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// The window that a window manager names in `of`'s _NET_SUPPORTING_WM_CHECK,
+// or None.
+Window supporting_window(Display* display, Window of, Atom check) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
@@ -24,11 +56,10 @@ static Window supporting_window(Display* display, Window of, Atom check) {
 
 // A window named by a stale property may be gone: that is an answer, not
 // an error that should end the program (Xlib's default).
-static int ignore_error(Display*, XErrorEvent*) { return 0; }
+int ignore_error(Display*, XErrorEvent*) { return 0; }
 
-bool window_manager_running() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
+bool ask_window_manager(Display* display) {
+    XSync(display, False);
     XErrorHandler previous = XSetErrorHandler(ignore_error);
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     bool running = false;
@@ -40,6 +71,81 @@ bool window_manager_running() {
     }
     XSync(display, False);
     XSetErrorHandler(previous);
-    XCloseDisplay(display);
     return running;
+}
+
+// A client message to the window manager about the game window (EWMH).
+void send_to_window_manager(const GameWindow& game, Atom type, long l0, long l1, long l2) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = game.window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    XSendEvent(game.display, DefaultRootWindow(game.display), False,
+               SubstructureNotifyMask | SubstructureRedirectMask, &event);
+}
+
+struct Mark {
+    Window window;
+    Atom property;
+};
+
+Bool is_mark(Display*, XEvent* event, XPointer arg) {
+    const Mark* mark = reinterpret_cast<const Mark*>(arg);
+    return event->type == PropertyNotify && event->xproperty.window == mark->window &&
+           event->xproperty.atom == mark->property;
+}
+
+}  // namespace
+
+bool window_manager_running() {
+    static const bool running = [] {
+        const GameWindow game = find_game_window();
+        return game.display != nullptr && ask_window_manager(game.display);
+    }();
+    return running;
+}
+
+void make_way_for_fight() {
+    if (!window_manager_running()) return;
+    const GameWindow game = find_game_window();
+    XWithdrawWindow(game.display, game.window, DefaultScreen(game.display));
+    XFlush(game.display);
+}
+
+unsigned long mark_fight_end() {
+    const GameWindow game = find_game_window();
+    if (game.display == nullptr) return CurrentTime;
+    // Appending nothing to a property of our own changes nothing, yet the
+    // server answers with a PropertyNotify (GLFW selects them), stamped
+    // with its time.
+    const Mark mark{game.window, atom(game.display, "_COMBAT_QEROVIN_MARK")};
+    XChangeProperty(game.display, game.window, mark.property, XA_INTEGER, 32, PropModeAppend,
+                    nullptr, 0);
+    XEvent event;
+    XIfEvent(game.display, &event, is_mark, reinterpret_cast<XPointer>(const_cast<Mark*>(&mark)));
+    return event.xproperty.time;
+}
+
+void come_back_after_fight(unsigned long time) {
+    if (!window_manager_running()) return;
+    const GameWindow game = find_game_window();
+    Display* display = game.display;
+    // A window manager forgets a withdrawn window's state: full screen is
+    // asked for again before the map. The user time tells it that the
+    // player has just acted for this window (the fight's last word), so
+    // that focus-stealing prevention lets it come to the front.
+    Atom fullscreen = atom(display, "_NET_WM_STATE_FULLSCREEN");
+    XChangeProperty(display, game.window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 1);
+    long user_time = static_cast<long>(time);
+    XChangeProperty(display, game.window, atom(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&user_time), 1);
+    XMapRaised(display, game.window);
+    // Source 1: a request from the application itself.
+    send_to_window_manager(game, atom(display, "_NET_ACTIVE_WINDOW"), 1, user_time, None);
+    XFlush(display);
 }

@@ -1,5 +1,4 @@
-// Combat Qerovin: the main menu's layout and clicks, and the window making
-// way for the fight.
+// Combat Qerovin: the main menu's layout and clicks.
 #include "menu/main_menu.h"
 
 #include "combat/combat.h"
@@ -14,23 +13,11 @@ std::vector<Button> create_menu(const std::vector<int>& screen_size) {
     return menu;
 }
 
-// The fight is played in the terminal: the full-screen window, which is
-// neither drawn nor polled meanwhile, is iconified out of its way.
-static void make_way_for_fight(bool managed) {
-    if (managed) MinimizeWindow();
-}
-
-static bool come_back_after_fight(bool managed) {
-    if (managed) {
-        // raylib restores only a resizable window.
-        SetWindowState(FLAG_WINDOW_RESIZABLE);
-        RestoreWindow();
-        ClearWindowState(FLAG_WINDOW_RESIZABLE);
-        SetWindowFocused();
-    }
-    // Keys and clicks that reached the frozen window during the fight are
-    // read and dropped here, Escape included; only the window manager's
-    // close request is kept. No waiting: the menu must come back at once.
+// Keys and clicks that reached the window during the fight are all queued
+// once the fight's end is marked, and are read and dropped here, Escape
+// included; only a close request is kept. No waiting: the menu must come
+// back at once.
+static bool drop_fight_input() {
     SetExitKey(KEY_NULL);
     DisableEventWaiting();
     PollInputEvents();
@@ -45,10 +32,14 @@ void handle_menu(std::vector<Button>& menu, Player& hero, std::vector<Ennemy>& r
     if (!IsMouseButtonPressed(MOUSE_BUTTON_LEFT) || menu.size() < 3) return;
     if (CheckCollisionPointRec(GetMousePosition(), menu[0].rect)) {
         menu.clear();
-        const bool managed = window_manager_running();
-        make_way_for_fight(managed);
+        make_way_for_fight();
         start_fight(hero, roster);
-        if (come_back_after_fight(managed)) running = false;
+        const unsigned long end = mark_fight_end();
+        if (drop_fight_input()) {
+            running = false;
+        } else {
+            come_back_after_fight(end);
+        }
     } else if (CheckCollisionPointRec(GetMousePosition(), menu[2].rect)) {
         running = false;
     }

@@ -18,9 +18,10 @@ std::vector<Button> create_menu(const std::vector<int>& screen_size);
 
 // Acts on a left click of this frame. On "Play": empties the menu and fights
 // a copy of the roster (start_fight), blocking until the fight ends; under
-// a window manager the window is iconified meanwhile, then restored, raised
-// and focused. Whatever the window received during the fight is dropped,
-// except a close request, which clears running. On "Quit": clears running.
+// a window manager the window is withdrawn meanwhile, then mapped again,
+// full screen, raised and focused (menu/desktop.h). Whatever the window
+// received during the fight is dropped, except a close request, which
+// clears running. On "Quit": clears running.
 // Does nothing while the menu is empty.
 void handle_menu(std::vector<Button>& menu, Player& hero, std::vector<Ennemy>& roster,
                  bool& running);

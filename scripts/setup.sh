@@ -2,7 +2,9 @@
 # Prepares a Debian 12 machine to build, run and test Combat Qerovin.
 #
 # 1. Installs, only when missing, the Debian packages the build and the tests
-#    need (compilers, X11 and GL headers, Xvfb, xdotool, ImageMagick).
+#    need (compilers, X11 and GL headers, Xvfb, xdotool, ImageMagick, and
+#    the desktops the window is tested on: GNOME's mutter, KDE's KWin,
+#    Xfce's xfwm4 and openbox).
 # 2. Makes sure a raylib 5.5 or later is there. An installed raylib (the
 #    user's own, or a distribution's) always wins. Otherwise raylib and the
 #    GLFW it runs on are built from Debian's own source packages, fetched by
@@ -40,7 +42,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev libxtst-dev
   libgl-dev libgl1-mesa-dri
-  xvfb xdotool x11-utils imagemagick openbox xterm wmctrl tmux
+  xvfb xdotool x11-utils imagemagick openbox xterm tmux
+  mutter kwin-wayland kwin-x11 xwayland xfwm4 gjs dbus-daemon
   lintian desktop-file-utils appstream man-db librsvg2-bin
 )
 

@@ -3,16 +3,20 @@
 # is found by its title, looked at through screenshots and clicked with
 # xdotool; the fight is typed into the game's standard input (a FIFO, or a
 # pseudo-terminal in tmux) and read back from its standard output. Some
-# cases run on a desktop: openbox and an xterm on the same X server.
+# cases run on a desktop, with an xterm beside the game.
 #
-# Usage: e2e_test.sh GAME CASE, under scripts/with-xvfb.sh (which gives each
-# run its own X server); the cases are listed at the end.
+# Usage: e2e_test.sh GAME CASE, under scripts/with-xvfb.sh or
+# scripts/with-desktop.sh (which give each run its own X server, and say
+# which desktop in QEROVIN_DESKTOP); the cases are listed at the end.
+# QEROVIN_DESKTOP_REQUEST names tests/desktop_request, built.
 # QEROVIN_E2E_PRELOAD, when set, is preloaded into the game only (see
 # tests/CMakeLists.txt: the sanitizer build keeps the GL driver loaded).
 set -euo pipefail
 
 game=$1
 case_name=$2
+tests_dir=$(cd "$(dirname "$0")" && pwd)
+desktop=${QEROVIN_DESKTOP:-bare}
 import=/usr/bin/import
 convert=/usr/bin/convert
 timeout_s=${QEROVIN_E2E_TIMEOUT:-30}
@@ -160,12 +164,45 @@ expect_exit() {
 
 type_line() { printf '%s\n' "$1" >&7; }
 
+# Pointer and key input, as the desktop delivers it. Words: move X Y, down,
+# up (the left button), keydown KEY, keyup KEY, key KEY, sleep S. GNOME's
+# Xwayland takes no XTest input from a script: there it goes through
+# mutter's RemoteDesktop API.
+send_input() {
+  if [ "$desktop" = mutter ]; then
+    remote_desktop "$@"
+    return
+  fi
+  local words=()
+  while [ "$#" -gt 0 ]; do
+    case $1 in
+      move) words+=(mousemove "$2" "$3"); shift 3 ;;
+      down) words+=(mousedown 1); shift ;;
+      up) words+=(mouseup 1); shift ;;
+      *) words+=("$1" "$2"); shift 2 ;;
+    esac
+  done
+  xdotool "${words[@]}"
+}
+
+# One remote desktop session for the whole case, so that a press can be
+# held across calls: it reads a line of words, and answers once they are
+# delivered.
+remote_desktop() {
+  if [ -z "${REMOTE_DESKTOP_PID:-}" ]; then
+    coproc REMOTE_DESKTOP { exec gjs "$tests_dir/remote_desktop.js"; }
+    helper_pids+=("$REMOTE_DESKTOP_PID")
+  fi
+  echo "$*" >&"${REMOTE_DESKTOP[1]}"
+  local answer
+  read -r -t "$timeout_s" answer <&"${REMOTE_DESKTOP[0]}" && [ "$answer" = done ] \
+    || fail "mutter's RemoteDesktop did not take: $*"
+}
+
 # raylib misses a press and a release that fall within one frame, so the
 # button is held for several frames, and let go for a while before the next
 # click.
-click() {
-  xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.15 mouseup 1 sleep 0.1
-}
+click() { send_input move "$1" "$2" sleep 0.1 down sleep 0.15 up sleep 0.1; }
 
 expect_no_output() {
   [ ! -s "$work/out" ] || fail "the game wrote to standard output: $(head -c 300 "$work/out")"
@@ -199,7 +236,20 @@ box_of() {
   fail "no button $1"
 }
 
-shoot() { "$import" -window root "$work/shot.png"; }
+# The screen; on Xwayland, whose root window holds no picture, the game
+# window's own (it covers the screen whenever the menu is checked).
+# An empty id would make import wait for a window to be picked, and an
+# unmapped window can keep it waiting too.
+shoot() {
+  local w=root
+  case $desktop in
+    mutter | kwin)
+      w=$(game_hex_id) || return 1
+      [ "$(map_state "$w")" = IsViewable ] || return 1
+      ;;
+  esac
+  timeout 10 "$import" -silent -window "$w" "$work/shot.png"
+}
 
 # The colours in a region of the last screenshot, one "#RRGGBB" a line,
 # most frequent first.
@@ -341,80 +391,102 @@ arzkalin_turn=("Arzkalin's turn" "Arzkalin (casts|fails) (Tsunami|Rolling Rock|L
 coindithai_turn=("Coindithaï's turn" "Coindithaï (casts|fails) Bubble")
 
 # ---------------------------------------------------------------------------
-# The desktop: openbox and a terminal window
+# The desktop: a window manager and a terminal window
 # ---------------------------------------------------------------------------
 # The terminal shows the game's standard output, as the player's terminal
 # would; it covers the top left of the screen, Play's box included.
-start_desktop() {
-  command -v openbox >/dev/null && command -v xterm >/dev/null && command -v wmctrl >/dev/null \
-    || fail "openbox, xterm or wmctrl is missing (run scripts/setup.sh)"
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  helper_pids+=($!)
-  wait_for "openbox" wm_running
+start_terminal() {
+  [ "$desktop" != bare ] || fail "this case needs a desktop (run it under scripts/with-desktop.sh)"
+  [ -x "${QEROVIN_DESKTOP_REQUEST:-}" ] || fail "QEROVIN_DESKTOP_REQUEST does not name tests/desktop_request"
   : >"$work/out"
   xterm -geometry 100x45+0+0 -title "Combat terminal" -e tail -f "$work/out" >/dev/null 2>&1 &
   helper_pids+=($!)
-  wait_for "the terminal window" terminal_mapped
+  wait_for "the terminal window" terminal_active
   term=$(hex_id "$(xdotool search --name '^Combat terminal$' | head -n 1)")
 }
-
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-terminal_mapped() {
+terminal_active() {
   local id
-  id=$(xdotool search --onlyvisible --name '^Combat terminal$' 2>/dev/null | head -n 1) && [ -n "$id" ]
+  id=$(xdotool search --onlyvisible --name '^Combat terminal$' 2>/dev/null | head -n 1) \
+    && [ -n "$id" ] && [ "$(active_window)" = "$(hex_id "$id")" ]
 }
 # Window ids as xprop prints them. An empty id would make xwininfo wait for
 # a window to be picked with the mouse.
 hex_id() { [ -n "$1" ] || fail "no window id"; printf '0x%x' "$1"; }
 
+# A pager's or task bar's request about a window: close or activate.
+desktop_request() { "$QEROVIN_DESKTOP_REQUEST" "$@"; }
+
 # Window properties, one word each.
 wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/ { print $3 }'; }
 map_state() { xwininfo -id "$1" | awk '/Map State:/ { print $3 }'; }
 top_of_stacking() { xprop -root _NET_CLIENT_LIST_STACKING | awk '{ print $NF }'; }
-active_window() { xprop -root _NET_ACTIVE_WINDOW | awk '{ print $NF }'; }
+# The first value only: xfwm4 adds a second.
+active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p'; }
+managed_windows() { xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr -d ','; }
+game_hex_id() { local w; w=$(window_id) && hex_id "$w"; }
 
-# During a fight: the game window iconified, the terminal viewable on top.
+# During a fight: the game window withdrawn (unmapped, and not among the
+# windows the window manager manages), the terminal viewable and active.
 made_way() {
   alive
   local w
-  w=$(window_id) || return 1
-  w=$(hex_id "$w")
-  last_seen="game window $(wm_state "$w") $(map_state "$w"), terminal $(map_state "$term"), top of stacking $(top_of_stacking)"
-  [ "$(wm_state "$w")" = Iconic ] && [ "$(map_state "$w")" = IsUnMapped ] \
-    && [ "$(map_state "$term")" = IsViewable ] && [ "$(top_of_stacking)" = "$term" ] || return 1
+  w=$(game_hex_id) || return 1
+  last_seen="game window $(wm_state "$w") $(map_state "$w"), managed: $(managed_windows);"
+  last_seen+=" terminal $(map_state "$term"), active $(active_window)"
+  [ "$(map_state "$w")" = IsUnMapped ] && [ "$(wm_state "$w")" != Normal ] \
+    && [ "$(wm_state "$w")" != Iconic ] && ! managed_windows | grep -qw "$w" \
+    && [ "$(map_state "$term")" = IsViewable ] && [ "$(active_window)" = "$term" ] || return 1
   last_seen=
 }
 
-# After a fight: the game window restored, full screen, on top and
-# focused, and the whole menu drawn over the terminal.
-came_back() {
+# After a fight, the window manager's part: the game window mapped, in
+# front and active.
+back_in_front() {
   alive
-  local w geometry
-  w=$(window_id) || return 1
-  w=$(hex_id "$w")
+  local w
+  w=$(game_hex_id) || return 1
+  last_seen="game window $(wm_state "$w") $(map_state "$w"), active $(active_window),"
+  last_seen+=" top of stacking $(top_of_stacking)"
+  [ "$(wm_state "$w")" = Normal ] && [ "$(map_state "$w")" = IsViewable ] \
+    && [ "$(active_window)" = "$w" ] && [ "$(top_of_stacking)" = "$w" ] || return 1
+  last_seen=
+}
+
+# And the rest: full screen, the keyboard focus in it, and the whole menu
+# drawn over the terminal.
+came_back() {
+  back_in_front || return 1
+  local w geometry focus
+  w=$(game_hex_id) || return 1
   geometry=$(xwininfo -id "$w" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
       /Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h "+" x "+" y }')
-  last_seen="game window $(wm_state "$w") $(map_state "$w") $geometry $(xprop -id "$w" _NET_WM_STATE),"
-  last_seen+=" active $(active_window), top of stacking $(top_of_stacking)"
-  [ "$(wm_state "$w")" = Normal ] && [ "$(map_state "$w")" = IsViewable ] \
-    && [ "$geometry" = "${screen_w}x${screen_h}+0+0" ] \
-    && xprop -id "$w" _NET_WM_STATE | grep -qw _NET_WM_STATE_FULLSCREEN \
-    && [ "$(active_window)" = "$w" ] && [ "$(top_of_stacking)" = "$w" ] || return 1
+  focus=$(hex_id "$(xdotool getwindowfocus -f)")
+  last_seen="game window $geometry $(xprop -id "$w" _NET_WM_STATE), focus $focus"
+  [ "$geometry" = "${screen_w}x${screen_h}+0+0" ] \
+    && xprop -id "$w" _NET_WM_STATE | grep -qw _NET_WM_STATE_FULLSCREEN && [ "$focus" = "$w" ] || return 1
   menu_shown || return 1
   local cx cy x0 y0 x1 y1
   read -r cx cy x0 y0 x1 y1 < <(box_of play)
   [ "$(colours_in 0 0 "$screen_w" "$((y0 - 2))")" = "#000000" ] || { last_seen="above the menu: not black"; return 1; }
 }
 
-# Waits until openbox has handled every request sent to it so far: it
-# handles them in order, and this one shows (the number of desktops).
-wm_round_trip() {
-  local n
-  n=$(xprop -root _NET_NUMBER_OF_DESKTOPS | awk '{ print $NF }')
-  wmctrl -n $((n + 1))
-  wait_for "openbox to handle its requests" desktops_are $((n + 1))
+# No window manager's "not responding" dialog: KDE's is a window of
+# kwin_killer_helper, Xfce's of helper-dialog, GNOME Shell's its own, which
+# a bare mutter, having none, reports in its log when it would show it. A
+# dialog would take the focus, and its default answer kills the game.
+no_kill_dialog() {
+  alive
+  local dialogs
+  if dialogs=$(pgrep -a -f '(^|/)(kwin_killer_helper|helper-dialog) '); then
+    fail "a 'not responding' dialog runs: $dialogs"
+  fi
+  ! grep -q meta_close_dialog_show "${QEROVIN_DESKTOP_LOG:-/dev/null}" \
+    || fail "mutter would show its 'not responding' dialog"
+  [ "$(active_window)" = "$term" ] || fail "the terminal lost the focus to $(active_window)"
 }
-desktops_are() { [ "$(xprop -root _NET_NUMBER_OF_DESKTOPS | awk '{ print $NF }')" = "$1" ]; }
+
+# The milliseconds since the epoch.
+now_ms() { date +%s%3N; }
 
 # ---------------------------------------------------------------------------
 # Cases
@@ -521,25 +593,34 @@ case_play() {
 
 case_close() {
   start_game
-  xdotool mousemove 20 20 keydown Escape sleep 0.15 keyup Escape
+  send_input move 20 20 keydown Escape sleep 0.15 keyup Escape
   expect_exit 0
   expect_no_output
 }
 
-# The fight's first choice ends it; the window makes way for each fight and
-# comes back after it.
-case_desktop() {
-  start_desktop
+# On a desktop, each fight: the window makes way and the terminal has the
+# keyboard; after the fight the window is back within a second, full
+# screen, in front and focused, with the menu drawn, and the game waits for
+# input asleep.
+case_round_trip() {
+  start_terminal
   start_game
-  local fight
+  local fight start elapsed
   for fight in 1 2; do
     click_button play
     wait_for "the window to make way for fight $fight" made_way
     wait_for "fight $fight" screen_shown "$fight"
-    shoot && keep_shot "fight-$fight"
+    shoot 2>/dev/null || true
     type_line 4
-    wait_for "the window to come back after fight $fight" came_back
+    wait_for "the end of fight $fight" lines_at_least $((fight * (screen_lines + 2)))
+    start=$(now_ms)
+    wait_for "the window in front after fight $fight" back_in_front
+    elapsed=$(($(now_ms) - start))
+    echo "$desktop: the window was back in front ${elapsed} ms after fight $fight ended"
+    [ "$elapsed" -le "${QEROVIN_E2E_BACK_MS:-1000}" ] || fail "the window took ${elapsed} ms to come back"
+    wait_for "the window to come back whole after fight $fight" came_back
     keep_shot "after-fight-$fight"
+    wait_for "the menu to wait for input" menu_waiting
   done
   click_button quit
   expect_exit 0
@@ -548,31 +629,25 @@ case_desktop() {
   expect_gap 2 "${arzkalin_turn[@]}"
 }
 
-# Escape pressed on the frozen window during a fight, and a press on Quit
-# held from the fight until the menu is back: neither is acted on, so a
-# second fight can be played. On a desktop the player first brings the
-# iconified window back.
-case_escape() { # [desktop]
-  local desktop=${1:-}
-  [ -z "$desktop" ] || start_desktop
+# Escape pressed and Quit's place clicked during a fight, and a press there
+# held from the fight until the menu is back: none of them is acted on, so
+# a second fight can be played. Without a window manager they reach the
+# frozen window; on a desktop, whatever is there instead.
+case_input_mid_fight() {
+  [ "$desktop" = bare ] || start_terminal
   start_game
-  local w qx qy rest
-  w=$(window_id)
-  w=$(hex_id "$w")
+  local qx qy rest
   read -r qx qy rest < <(box_of quit)
   click_button play
   wait_for "the first fight" screen_shown 1
-  if [ -n "$desktop" ]; then
-    wait_for "the window to make way" made_way
-    wmctrl -i -a "$w"
-    wait_for "the window to be raised" raised "$w"
-  fi
-  xdotool mousemove "$qx" "$qy" sleep 0.1 keydown Escape sleep 0.15 keyup Escape mousedown 1
+  [ "$desktop" = bare ] || wait_for "the window to make way" made_way
+  send_input move "$qx" "$qy" sleep 0.1 keydown Escape sleep 0.15 keyup Escape \
+      sleep 0.05 down sleep 0.1 up sleep 0.05 down
   type_line 4
   wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
-  if [ -n "$desktop" ]; then wait_for "the window to come back" came_back; fi
+  [ "$desktop" = bare ] || wait_for "the window to come back" came_back
   wait_for "the menu" menu_waiting
-  xdotool mouseup 1
+  send_input up
   click_button play
   wait_for "a second fight" screen_shown 2
   type_line 4
@@ -584,26 +659,58 @@ case_escape() { # [desktop]
   expect_gap 1 "${arzkalin_turn[@]}"
   expect_gap 2 "${arzkalin_turn[@]}"
 }
-raised() { alive; [ "$(map_state "$1")" = IsViewable ] && [ "$(active_window)" = "$1" ]; }
 
-# The window manager's close request, made during a fight: the fight is
-# played to its end, then the game ends.
-case_wm_close() {
-  start_desktop
+# The terminal and the game on the desktop, and the first fight under way,
+# the window out of its way; game_window is the window's id.
+start_first_fight_on_desktop() {
+  start_terminal
   start_game
-  local w
-  w=$(window_id)
-  w=$(hex_id "$w")
+  game_window=$(game_hex_id)
   click_button play
   wait_for "the window to make way" made_way
   wait_for "the first fight" screen_shown 1
-  wmctrl -i -c "$w"
-  wm_round_trip
-  alive
+}
+
+# A close request for the window during a fight, as a pager still showing
+# it would send one: there is nothing to close, no "not responding" dialog
+# for 15 s, and the terminal keeps the keyboard. After the fight the window
+# is back, and a close request then ends the game.
+case_close_mid_fight() {
+  local w deadline
+  start_first_fight_on_desktop
+  w=$game_window
+  desktop_request close "$w"
+  deadline=$((SECONDS + 15))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    no_kill_dialog
+    made_way || fail "the window did not stay out of the way"
+    sleep 0.5
+  done
   type_line 4
+  wait_for "the window to come back" came_back
+  desktop_request close "$w"
   expect_exit 0
   split_transcript
   expect_gap 1 "${arzkalin_turn[@]}"
+}
+
+# An activation request for the window during a fight, as a task bar sends
+# one: the window stays out of the way and the keyboard with the terminal.
+case_activate_mid_fight() {
+  local w deadline
+  start_first_fight_on_desktop
+  w=$game_window
+  desktop_request activate "$w"
+  deadline=$((SECONDS + 3))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    made_way || fail "the window came forward during the fight"
+    [ "$(hex_id "$(xdotool getwindowfocus -f)")" != "$w" ] || fail "the frozen window has the keyboard"
+    sleep 0.2
+  done
+  type_line 4
+  wait_for "the window to come back" came_back
+  click_button quit
+  expect_exit 0
 }
 
 # At a terminal, what was typed while the menu was shown, and the rest of
@@ -762,10 +869,9 @@ for tool in xdotool xwininfo xprop tmux "$import" "$convert"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
 case "$case_name" in
-  menu | clicks | play | close | desktop | wm_close | terminal | pipe | long_word | idle | no_display)
+  menu | clicks | play | close | terminal | pipe | long_word | idle | no_display \
+    | round_trip | input_mid_fight | close_mid_fight | activate_mid_fight)
     "case_$case_name" ;;
-  escape) case_escape ;;
-  escape_desktop) case_escape desktop ;;
   closed_stdin | closed_stdout | closed_stderr) case_closed "${case_name#closed_}" ;;
   *) fail "unknown case" ;;
 esac

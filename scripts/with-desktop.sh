@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Runs a command on a desktop of a kind players use, headless, then stops
+# the desktop. Usage: with-desktop.sh DESKTOP COMMAND [ARGS...]
+#
+#   bare        a bare X server (Xvfb): no window manager
+#   openbox, xfwm4, kwin_x11, mutter_x11
+#               that window manager on Xvfb (mutter_x11: GNOME's, as
+#               `mutter --x11`)
+#   mutter      GNOME's compositor as a headless Wayland display server,
+#               with Xwayland
+#   kwin        KDE's compositor (kwin_wayland --virtual), with Xwayland
+#
+# The command gets DISPLAY (the game's GLFW speaks X11 only, so on a Wayland
+# desktop it is an Xwayland client, as on a player's), a D-Bus session,
+# QEROVIN_DESKTOP=DESKTOP and QEROVIN_DESKTOP_LOG, the file that the window
+# manager's output goes to. The Wayland desktops run in private mount and
+# network namespaces with their own /tmp/.X11-unix, so that Xwayland's
+# sockets cannot clash with other X servers'; as a user other than root, in
+# a user namespace too. Not in a pid namespace: the compositor picks its
+# display number by the lock files in /tmp, and would take another server's
+# lock for a stale one (and delete it) if that server's process were out of
+# its sight. The screen is 1280x1024.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+width=1280
+height=1024
+
+fail() { echo "with-desktop: $*" >&2; exit 1; }
+need() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (run scripts/setup.sh)"
+  done
+}
+
+# Waits, for at most 30 s, until the display answers and, with a window
+# manager, until that window manager has said so on the root window.
+wait_for_desktop() { # with_wm
+  local i
+  for i in $(seq 300); do
+    if xdpyinfo >/dev/null 2>&1; then
+      [ "$1" = no ] && return 0
+      wm_running && return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+# The window named in the root's _NET_SUPPORTING_WM_CHECK names itself.
+wm_running() {
+  local wm
+  wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+  [ -n "$wm" ] && xprop -id "$wm" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "$wm\$"
+}
+
+# The end of the desktop's own log, after a failure.
+show_log() { grep -v '^$' "$1" | tail -n 30 | sed 's/^/desktop log: /' >&2 || true; }
+
+# Inside the Xvfb server: a D-Bus session, the window manager, the command.
+on_xvfb() { # desktop command...
+  local desktop=$1 work wm_pid dbus_pid status=0
+  shift
+  [ "$desktop" != bare ] || { "$@"; return; }
+  work=$(mktemp -d)
+  mkfifo "$work/bus"
+  dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
+  dbus_pid=$!
+  read -r -t 20 DBUS_SESSION_BUS_ADDRESS <"$work/bus" || { cat "$work/dbus.log" >&2; fail "no D-Bus session"; }
+  export DBUS_SESSION_BUS_ADDRESS
+  export QEROVIN_DESKTOP_LOG=$work/wm.log
+  case $desktop in
+    openbox) openbox --sm-disable ;;
+    xfwm4) xfwm4 --compositor=off --sm-client-disable ;;
+    kwin_x11) kwin_x11 --no-kactivities ;;
+    mutter_x11) mutter --x11 --sm-disable ;;
+  esac >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  if wait_for_desktop yes; then
+    "$@" || status=$?
+    [ "$status" = 0 ] || show_log "$work/wm.log"
+  else
+    cat "$work/wm.log" >&2
+    echo "with-desktop: $desktop did not start" >&2
+    status=1
+  fi
+  kill "$wm_pid" "$dbus_pid" 2>/dev/null || true
+  wait "$wm_pid" "$dbus_pid" 2>/dev/null || true
+  rm -rf "$work"
+  return "$status"
+}
+
+# Inside the namespaces: a private /tmp/.X11-unix, the compositor, and the
+# command as the compositor's session, which ends the compositor with it.
+in_namespaces() { # desktop command...
+  local desktop=$1 work status=0
+  shift
+  mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+  ip link set lo up 2>/dev/null || true
+  work=$(mktemp -d)
+  chmod 755 "$work"
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  {
+    printf '#!/usr/bin/env bash\n'
+    printf 'exec bash %q --session' "$here/with-desktop.sh"
+    printf ' %q' "$work/status" "$@"
+    printf '\n'
+  } >"$work/session.sh"
+  chmod +x "$work/session.sh"
+  export QEROVIN_DESKTOP_LOG=$work/desktop.log
+  case $desktop in
+    mutter)
+      dbus-run-session -- mutter --headless --wayland --virtual-monitor "${width}x${height}" -- "$work/session.sh" >"$work/desktop.log" 2>&1 || true
+      ;;
+    kwin)
+      # kwin_wayland carries a file capability, which the kernel refuses to
+      # a program started in a user namespace, or by root from here; a copy
+      # of the binary carries none and runs.
+      cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
+      dbus-run-session -- "$work/kwin_wayland" --virtual --xwayland --width "$width" \
+          --height "$height" --no-lockscreen --no-global-shortcuts --no-kactivities \
+          --exit-with-session "$work/session.sh" >"$work/desktop.log" 2>&1 || true
+      ;;
+  esac
+  # The compositor gives its session its own output; the command's is
+  # passed on here.
+  [ ! -f "$work/status.out" ] || cat "$work/status.out"
+  [ ! -f "$work/status.err" ] || cat "$work/status.err" >&2
+  if [ ! -s "$work/status" ]; then
+    cat "$work/desktop.log" >&2
+    fail "$desktop ended before the command did"
+  fi
+  status=$(cat "$work/status")
+  [ "$status" = 0 ] || show_log "$work/desktop.log"
+  return "$status"
+}
+
+# The compositor's session: waits for Xwayland and the window manager in
+# it, runs the command and records its exit status.
+session() { # status-file command...
+  local status_file=$1 status=0
+  shift
+  if wait_for_desktop yes; then
+    "$@" >"$status_file.out" 2>"$status_file.err" || status=$?
+  else
+    echo "with-desktop: $QEROVIN_DESKTOP: its X display or window manager did not come up" >&2
+    status=1
+  fi
+  echo "$status" >"$status_file.tmp"
+  mv "$status_file.tmp" "$status_file"
+}
+
+main() {
+  [ "$#" -ge 2 ] || fail "usage: with-desktop.sh DESKTOP COMMAND [ARGS...]"
+  local desktop=$1
+  shift
+  export QEROVIN_DESKTOP=$desktop
+  case $desktop in
+    bare) exec bash "$here/with-xvfb.sh" "$@" ;;
+    openbox | xfwm4 | kwin_x11 | mutter_x11)
+      need dbus-daemon "${desktop/mutter_x11/mutter}" xprop xdpyinfo
+      exec bash "$here/with-xvfb.sh" bash "$here/with-desktop.sh" --on-xvfb "$desktop" "$@"
+      ;;
+    mutter | kwin)
+      need dbus-run-session unshare xprop xdpyinfo Xwayland "${desktop/kwin/kwin_wayland}"
+      local user=()
+      [ "$(id -u)" -eq 0 ] || user=(--user --map-root-user)
+      exec unshare "${user[@]}" --mount --net --fork --kill-child \
+          bash "$here/with-desktop.sh" --in-namespaces "$desktop" "$@"
+      ;;
+    *) fail "unknown desktop '$desktop' (bare, openbox, xfwm4, kwin_x11, mutter_x11, mutter, kwin)" ;;
+  esac
+}
+
+# The parts that run inside the X server, the namespaces or the
+# compositor's session are this script again, called with a mode.
+case ${1:-} in
+  --on-xvfb) shift; on_xvfb "$@" ;;
+  --in-namespaces) shift; in_namespaces "$@" ;;
+  --session) shift; session "$@" ;;
+  *) main "$@" ;;
+esac

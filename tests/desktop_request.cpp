@@ -1,0 +1,54 @@
+// A pager's or task bar's request about a window, sent to the window manager
+// as they send it: source 2 (a pager) and a real server time, which some
+// window managers need before they act (a zero time is refused by GNOME's).
+//
+// Usage: desktop_request close|activate WINDOW
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// The server's time now: the time stamp of a property change on a window
+// of our own.
+static Time server_time(Display* display) {
+    const Window own = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, own, PropertyChangeMask);
+    const Atom stamp = XInternAtom(display, "_COMBAT_QEROVIN_STAMP", False);
+    XChangeProperty(display, own, stamp, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    XEvent event;
+    do {
+        XNextEvent(display, &event);
+    } while (event.type != PropertyNotify);
+    XDestroyWindow(display, own);
+    return event.xproperty.time;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "activate") != 0)) {
+        std::fprintf(stderr, "usage: desktop_request close|activate WINDOW\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "desktop_request: cannot open the display\n");
+        return 1;
+    }
+    const bool close = std::strcmp(argv[1], "close") == 0;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::strtoul(argv[2], nullptr, 0);
+    event.xclient.message_type =
+        XInternAtom(display, close ? "_NET_CLOSE_WINDOW" : "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    // _NET_CLOSE_WINDOW: time, source; _NET_ACTIVE_WINDOW: source, time.
+    const long time = static_cast<long>(server_time(display));
+    event.xclient.data.l[0] = close ? time : 2;
+    event.xclient.data.l[1] = close ? 2 : time;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureNotifyMask | SubstructureRedirectMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
