@@ -629,6 +629,12 @@ case_round_trip() {
   expect_gap 2 "${arzkalin_turn[@]}"
 }
 
+# On a desktop the window must be back before it can be clicked.
+wait_for_menu_after_fight() {
+  [ "$desktop" = bare ] || wait_for "the window to come back" came_back
+  wait_for "the menu" menu_waiting
+}
+
 # Escape pressed and Quit's place clicked during a fight, and a press there
 # held from the fight until the menu is back: none of them is acted on, so
 # a second fight can be played. Without a window manager they reach the
@@ -645,14 +651,13 @@ case_input_mid_fight() {
       sleep 0.05 down sleep 0.1 up sleep 0.05 down
   type_line 4
   wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
-  [ "$desktop" = bare ] || wait_for "the window to come back" came_back
-  wait_for "the menu" menu_waiting
+  wait_for_menu_after_fight
   send_input up
   click_button play
   wait_for "a second fight" screen_shown 2
   type_line 4
   wait_for "the end of the second fight" lines_at_least $((2 * screen_lines + 4))
-  wait_for "the menu" menu_waiting
+  wait_for_menu_after_fight
   click_button quit
   expect_exit 0
   split_transcript
