@@ -16,6 +16,7 @@
 #include "game/ennemy.h"
 #include "game/player.h"
 #include "menu/main_menu.h"
+#include "menu/window_events.h"
 #include "raylib.h"
 
 static void log_to_stderr(int level, const char* text, va_list args) {
@@ -75,21 +76,30 @@ int main() {
     create_ennemies(roster);
     SetTargetFPS(60);
     EnableEventWaiting();
+    watch_window_events();
     std::vector<Button> menu = create_menu(screen_size);
+    MenuFocus focus;
 
+    // One pass per batch of input events. The menu acts on what came at
+    // once, and draws only when the picture may have changed; either way
+    // the pass waits for the next events once: after the frame inside
+    // EndDrawing (past the 60 FPS limiter), or in PollInputEvents. A still
+    // menu, or a pointer moving over it, costs nothing.
     bool running = true;
     while (running && !WindowShouldClose()) {
-        handle_menu(menu, hero, roster, running);
+        handle_menu(menu, focus, hero, roster, running);
         // Back from a fight: the menu comes back, so the player can play
         // again or quit.
         if (menu.empty()) menu = create_menu(screen_size);
-        // The last frame must not wait for one more input event.
-        if (!running) DisableEventWaiting();
-
-        BeginDrawing();
-        ClearBackground(BLACK);
-        draw_buttons(menu);
-        EndDrawing();
+        if (!running) break;
+        if (take_redraw()) {
+            BeginDrawing();
+            ClearBackground(BLACK);
+            draw_menu(menu, focus);
+            EndDrawing();
+        } else {
+            PollInputEvents();
+        }
     }
     CloseWindow();
     return 0;

@@ -1,9 +1,77 @@
-// Combat Qerovin: the main menu's layout and clicks.
+// Combat Qerovin: the main menu's layout, clicks and keys.
 #include "menu/main_menu.h"
 
 #include "combat/combat.h"
 #include "game/constants.h"
 #include "menu/desktop.h"
+#include "menu/window_events.h"
+
+namespace {
+
+constexpr int PLAY = 0;
+constexpr int QUIT = 2;
+constexpr int NOTHING = -1;
+
+// Keys and clicks that reached the window during the fight are all queued
+// once the fight's end is marked, and are read and dropped here, Escape
+// included; only a close request is kept. No waiting: the menu must come
+// back at once.
+bool drop_fight_input() {
+    SetExitKey(KEY_NULL);
+    DisableEventWaiting();
+    PollInputEvents();
+    take_menu_inputs();
+    const bool close_requested = WindowShouldClose();
+    EnableEventWaiting();
+    SetExitKey(KEY_ESCAPE);
+    return close_requested;
+}
+
+void play_fight(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
+                std::vector<Ennemy>& roster, bool& running) {
+    menu.clear();
+    make_way_for_fight();
+    start_fight(hero, roster);
+    const unsigned long end = mark_fight_end();
+    focus.button = PLAY;
+    if (drop_fight_input()) {
+        running = false;
+    } else {
+        come_back_after_fight(end);
+        request_redraw();
+    }
+}
+
+// The button a press at `position` is on; Play is tested first.
+int button_pressed(const std::vector<Button>& menu, Vector2 position) {
+    if (CheckCollisionPointRec(position, menu[PLAY].rect)) return PLAY;
+    if (CheckCollisionPointRec(position, menu[QUIT].rect)) return QUIT;
+    return NOTHING;
+}
+
+// What a key does: moves the focus (Options is skipped), or presses the
+// focused button, which it returns.
+int button_keyed(MenuFocus& focus, const MenuInput& key) {
+    int moved_to = NOTHING;
+    switch (key.key) {
+        case KEY_DOWN: moved_to = QUIT; break;
+        case KEY_UP: moved_to = PLAY; break;
+        case KEY_TAB: moved_to = key.shift ? PLAY : QUIT; break;
+        case KEY_ENTER:
+        case KEY_KP_ENTER:
+        case KEY_SPACE:
+            if (!focus.shown) request_redraw();
+            focus.shown = true;
+            return focus.button;
+        default: return NOTHING;
+    }
+    if (moved_to != focus.button || !focus.shown) request_redraw();
+    focus.button = moved_to;
+    focus.shown = true;
+    return NOTHING;
+}
+
+}  // namespace
 
 std::vector<Button> create_menu(const std::vector<int>& screen_size) {
     std::vector<Button> menu;
@@ -13,34 +81,30 @@ std::vector<Button> create_menu(const std::vector<int>& screen_size) {
     return menu;
 }
 
-// Keys and clicks that reached the window during the fight are all queued
-// once the fight's end is marked, and are read and dropped here, Escape
-// included; only a close request is kept. No waiting: the menu must come
-// back at once.
-static bool drop_fight_input() {
-    SetExitKey(KEY_NULL);
-    DisableEventWaiting();
-    PollInputEvents();
-    const bool close_requested = WindowShouldClose();
-    EnableEventWaiting();
-    SetExitKey(KEY_ESCAPE);
-    return close_requested;
+void handle_menu(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
+                 std::vector<Ennemy>& roster, bool& running) {
+    for (const MenuInput& input : take_menu_inputs()) {
+        if (menu.size() <= QUIT) return;
+        const int button = input.kind == MENU_INPUT_PRESS ? button_pressed(menu, input.position)
+                                                          : button_keyed(focus, input);
+        // What came after the press or key that starts a fight or quits
+        // came before the fight's end, or is moot.
+        if (button == PLAY) {
+            play_fight(menu, focus, hero, roster, running);
+            return;
+        }
+        if (button == QUIT) {
+            running = false;
+            return;
+        }
+    }
 }
 
-void handle_menu(std::vector<Button>& menu, Player& hero, std::vector<Ennemy>& roster,
-                 bool& running) {
-    if (!IsMouseButtonPressed(MOUSE_BUTTON_LEFT) || menu.size() < 3) return;
-    if (CheckCollisionPointRec(GetMousePosition(), menu[0].rect)) {
-        menu.clear();
-        make_way_for_fight();
-        start_fight(hero, roster);
-        const unsigned long end = mark_fight_end();
-        if (drop_fight_input()) {
-            running = false;
-        } else {
-            come_back_after_fight(end);
-        }
-    } else if (CheckCollisionPointRec(GetMousePosition(), menu[2].rect)) {
-        running = false;
+void draw_menu(const std::vector<Button>& menu, const MenuFocus& focus) {
+    draw_buttons(menu);
+    // A frame inside the box: one round it would touch Options, 4 px below
+    // Play on a small screen.
+    if (focus.shown && focus.button >= 0 && static_cast<size_t>(focus.button) < menu.size()) {
+        DrawRectangleLinesEx(menu[static_cast<size_t>(focus.button)].rect, 3.0f, RAYWHITE);
     }
 }

@@ -1,10 +1,6 @@
-// Combat Qerovin: the main menu.
-//
-// main (menu/main.cpp) opens the full-screen window and runs one frame loop
-// around these, at most 60 frames a second and only when input events
-// arrive (EnableEventWaiting): a still menu costs nothing. "Play" runs a
-// console fight inside the frame it was clicked in, "Quit" or the window's
-// close request (Escape) ends the program. Needs raylib.
+// Combat Qerovin: the main menu: its layout, what a click or a key on it
+// does, and how it is drawn. "Play" runs a console fight, "Quit" ends the
+// program; "Options" does nothing. Needs raylib.
 #pragma once
 
 #include <vector>
@@ -13,15 +9,37 @@
 #include "game/player.h"
 #include "menu/button.h"
 
+//----------------------------------------------------------------------------
+// Types
+//----------------------------------------------------------------------------
+// The button the keyboard presses. Play has it at start and after each
+// fight; it is marked only once a key has moved or used it, so that a
+// mouse-only player sees the menu unmarked.
+struct MenuFocus {
+    int button = 0;  // index in the menu: Play (0) or Quit (2)
+    bool shown = false;
+};
+
+//----------------------------------------------------------------------------
+// Functions
+//----------------------------------------------------------------------------
 // "Play", "Options" and "Quit", in that order, laid out on screen_size.
 std::vector<Button> create_menu(const std::vector<int>& screen_size);
 
-// Acts on a left click of this frame. On "Play": empties the menu and fights
-// a copy of the roster (start_fight), blocking until the fight ends; under
-// a window manager the window is withdrawn meanwhile, then mapped again,
-// full screen, raised and focused (menu/desktop.h). Whatever the window
-// received during the fight is dropped, except a close request, which
-// clears running. On "Quit": clears running.
-// Does nothing while the menu is empty.
-void handle_menu(std::vector<Button>& menu, Player& hero, std::vector<Ennemy>& roster,
-                 bool& running);
+// Acts on the presses and keys the window got since the last call, in the
+// order they came (menu/window_events.h). A press in the "Play" box, or
+// Return, the keypad's Enter or Space with the focus on Play, empties the
+// menu and fights a copy of the roster (start_fight), blocking until the
+// fight ends; under a window manager the window is withdrawn meanwhile,
+// then mapped again, full screen, raised and focused (menu/desktop.h).
+// Whatever the window received until the fight ended is dropped, except a
+// close request, which clears running. A press in the "Quit" box (tested
+// after "Play"), or one of those keys on Quit, clears running. Down and Tab
+// move the focus to Quit, Up and Shift+Tab back to Play. Does nothing while
+// the menu is empty.
+void handle_menu(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
+                 std::vector<Ennemy>& roster, bool& running);
+
+// Draws the buttons and, when shown, the focus mark; call between
+// BeginDrawing and EndDrawing.
+void draw_menu(const std::vector<Button>& menu, const MenuFocus& focus);

@@ -165,7 +165,8 @@ expect_exit() {
 type_line() { printf '%s\n' "$1" >&7; }
 
 # Pointer and key input, as the desktop delivers it. Words: move X Y, down,
-# up (the left button), keydown KEY, keyup KEY, key KEY, sleep S. GNOME's
+# up (the left button), tap (down and up back to back), keydown KEY, keyup
+# KEY, key KEY, sleep S. GNOME's
 # Xwayland takes no XTest input from a script: there it goes through
 # mutter's RemoteDesktop API.
 send_input() {
@@ -179,6 +180,7 @@ send_input() {
       move) words+=(mousemove "$2" "$3"); shift 3 ;;
       down) words+=(mousedown 1); shift ;;
       up) words+=(mouseup 1); shift ;;
+      tap) words+=(click 1); shift ;;
       *) words+=("$1" "$2"); shift 2 ;;
     esac
   done
@@ -401,14 +403,15 @@ start_terminal() {
   : >"$work/out"
   xterm -geometry 100x45+0+0 -title "Combat terminal" -e tail -f "$work/out" >/dev/null 2>&1 &
   helper_pids+=($!)
-  wait_for "the terminal window" terminal_active
+  wait_for "the terminal window" terminal_mapped
   term=$(hex_id "$(xdotool search --name '^Combat terminal$' | head -n 1)")
+  # A window manager may keep a new window from the focus (xfwm4 does, at
+  # times): the player would then click it, the test asks as a task bar.
+  [ "$(active_window)" = "$term" ] || desktop_request activate "$term"
+  wait_for "the terminal to be active" terminal_active
 }
-terminal_active() {
-  local id
-  id=$(xdotool search --onlyvisible --name '^Combat terminal$' 2>/dev/null | head -n 1) \
-    && [ -n "$id" ] && [ "$(active_window)" = "$(hex_id "$id")" ]
-}
+terminal_mapped() { xdotool search --onlyvisible --name '^Combat terminal$' >/dev/null 2>&1; }
+terminal_active() { [ "$(active_window)" = "$term" ]; }
 # Window ids as xprop prints them. An empty id would make xwininfo wait for
 # a window to be picked with the mouse.
 hex_id() { [ -n "$1" ] || fail "no window id"; printf '0x%x' "$1"; }
@@ -862,6 +865,73 @@ case_idle() {
 # User and system time of the whole game process, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
 
+# Taps, a press and its release back to back as a touchpad gives them, each
+# act: 20 on Play (each starts a fight) and 20 on Quit (each ends a game).
+case_taps() {
+  local px py qx qy rest n
+  start_game
+  read -r px py rest < <(box_of play)
+  read -r qx qy rest < <(box_of quit)
+  for n in $(seq 20); do
+    send_input move "$px" "$py" sleep 0.05 tap
+    wait_for "tap $n on Play to start a fight" screen_shown "$n"
+    type_line 4
+    wait_for "the menu after fight $n" menu_waiting
+  done
+  for n in $(seq 20); do
+    [ "$n" -eq 1 ] || { exec 7>&-; rm -f "$work/in"; start_game; }
+    send_input move "$qx" "$qy" sleep 0.05 tap
+    expect_exit 0
+  done
+}
+
+# A window opened over the menu and closed again, with no compositor to
+# keep what it covered: the menu is drawn again.
+case_expose() {
+  start_game
+  local cx cy x0 y0 x1 y1
+  read -r cx cy x0 y0 x1 y1 < <(box_of play)
+  xterm -geometry 40x20+$((x0 - 20))+$((y0 - 20)) -title "Over the menu" -e sleep 60 >/dev/null 2>&1 &
+  local xterm_pid=$!
+  helper_pids+=("$xterm_pid")
+  wait_for "the window over the menu" covered
+  kill "$xterm_pid"
+  wait "$xterm_pid" 2>/dev/null || true
+  wait_for "the menu to be drawn again" menu_shown
+  click_button quit
+  expect_exit 0
+}
+covered() { alive; xdotool search --onlyvisible --name '^Over the menu$' >/dev/null 2>&1 && ! menu_shown; }
+
+# The keyboard: Return plays on Play's focus; Down moves it to Quit, where
+# a mark shows it, Up back; Down and Return quit.
+case_keyboard() {
+  start_game
+  # Without a window manager the keyboard goes to the window under the
+  # pointer.
+  send_input move 5 5 sleep 0.1 key Return
+  wait_for "Return to start a fight" screen_shown 1
+  type_line 4
+  wait_for "the menu after the fight" menu_waiting
+  send_input key Down
+  wait_for "the focus mark on Quit" marked quit
+  send_input key Up
+  wait_for "the focus mark on Play" marked play
+  send_input key Down sleep 0.1 key Return
+  expect_exit 0
+}
+# The button's box shows the focus mark, and the other's does not.
+marked() { # play|quit
+  alive
+  shoot || return 1
+  local cx cy x0 y0 x1 y1 other=play
+  [ "$1" = play ] && other=quit
+  read -r cx cy x0 y0 x1 y1 < <(box_of "$1")
+  colours_in "$x0" "$y0" "$x1" "$y1" | grep -qx '#F5F5F5' || return 1
+  read -r cx cy x0 y0 x1 y1 < <(box_of "$other")
+  ! colours_in "$x0" "$y0" "$x1" "$y1" | grep -qx '#F5F5F5'
+}
+
 case_no_display() {
   local status=0
   env -u DISPLAY -u WAYLAND_DISPLAY "$game" </dev/null >"$work/out" 2>"$work/err" || status=$?
@@ -874,7 +944,7 @@ for tool in xdotool xwininfo xprop tmux "$import" "$convert"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
 case "$case_name" in
-  menu | clicks | play | close | terminal | pipe | long_word | idle | no_display \
+  menu | clicks | play | close | terminal | pipe | long_word | idle | no_display | taps | expose | keyboard \
     | round_trip | input_mid_fight | close_mid_fight | activate_mid_fight)
     "case_$case_name" ;;
   closed_stdin | closed_stdout | closed_stderr) case_closed "${case_name#closed_}" ;;

@@ -189,6 +189,27 @@ TEST(ButtonDrawing, BoxesThenLabelsInListOrder) {
     EXPECT_GT(shot.count(kWhite, 376, 320, 424, 340), 20);
 }
 
+// The focus mark stays inside the focused box: at 800 x 600 Options' box
+// starts 4 px below Play's (y 337.5 to 341.5), so a frame round Play would
+// reach it.
+TEST(MenuDrawing, FocusMarkOnlyOnceShownAndInsideTheFocusedBox) {
+    const std::vector<Button> menu = create_menu(kScreen);
+    constexpr Color kMark = RAYWHITE;
+    Capture unmarked([&] { draw_menu(menu, MenuFocus{0, false}); });
+    Capture plain([&] { draw_buttons(menu); });
+    EXPECT_EQ(unmarked.count(kMark, 0, 0, kWidth, kHeight), 0);
+    EXPECT_EQ(unmarked.at(351, 263), plain.at(351, 263));
+
+    Capture on_play([&] { draw_menu(menu, MenuFocus{0, true}); });
+    EXPECT_EQ(on_play.at(351, 300), kMark);  // Play's left edge, inside
+    EXPECT_EQ(on_play.at(348, 300), kClear);  // just outside it
+    EXPECT_EQ(on_play.count(kMark, 0, 338, kWidth, kHeight), 0);  // nothing from Options down
+
+    Capture on_quit([&] { draw_menu(menu, MenuFocus{2, true}); });
+    EXPECT_EQ(on_quit.count(kMark, 0, 0, kWidth, 402), 0);  // nothing above Quit's box
+    EXPECT_GT(on_quit.count(kMark, 375, 402, 425, 438), 100);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,0 +1,92 @@
+// Combat Qerovin: the window's GLFW callbacks, chained to raylib's.
+#include "menu/window_events.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+namespace {
+
+// GLFW calls back with no room for a context of ours: the one window's
+// record lives here.
+struct WindowEvents {
+    std::vector<MenuInput> inputs;
+    bool redraw = true;  // the first frame
+    GLFWmousebuttonfun mouse_button = nullptr;
+    GLFWkeyfun key = nullptr;
+    GLFWwindowfocusfun focus = nullptr;
+    GLFWwindowiconifyfun iconify = nullptr;
+    GLFWframebuffersizefun framebuffer_size = nullptr;
+    GLFWwindowrefreshfun refresh = nullptr;
+};
+WindowEvents events;
+
+void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
+    if (events.mouse_button != nullptr) events.mouse_button(window, button, action, mods);
+    // GLFW places a press at the last motion before it, in event order,
+    // which raylib's position has just followed.
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS) {
+        MenuInput press;
+        press.kind = MENU_INPUT_PRESS;
+        press.position = GetMousePosition();
+        events.inputs.push_back(press);
+    }
+}
+
+void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (events.key != nullptr) events.key(window, key, scancode, action, mods);
+    if (action != GLFW_PRESS) return;
+    // The modifiers come with the key: Shift may be up by the time the
+    // loop looks.
+    MenuInput input;
+    input.kind = MENU_INPUT_KEY;
+    input.key = key;
+    input.shift = (mods & GLFW_MOD_SHIFT) != 0;
+    events.inputs.push_back(input);
+}
+
+void on_focus(GLFWwindow* window, int focused) {
+    if (events.focus != nullptr) events.focus(window, focused);
+    events.redraw = true;
+}
+
+void on_iconify(GLFWwindow* window, int iconified) {
+    if (events.iconify != nullptr) events.iconify(window, iconified);
+    events.redraw = true;
+}
+
+void on_framebuffer_size(GLFWwindow* window, int width, int height) {
+    if (events.framebuffer_size != nullptr) events.framebuffer_size(window, width, height);
+    events.redraw = true;
+}
+
+void on_refresh(GLFWwindow* window) {
+    if (events.refresh != nullptr) events.refresh(window);
+    events.redraw = true;
+}
+
+}  // namespace
+
+void watch_window_events() {
+    GLFWwindow* window = glfwGetCurrentContext();
+    if (window == nullptr) return;
+    events.mouse_button = glfwSetMouseButtonCallback(window, on_mouse_button);
+    events.key = glfwSetKeyCallback(window, on_key);
+    events.focus = glfwSetWindowFocusCallback(window, on_focus);
+    events.iconify = glfwSetWindowIconifyCallback(window, on_iconify);
+    events.framebuffer_size = glfwSetFramebufferSizeCallback(window, on_framebuffer_size);
+    events.refresh = glfwSetWindowRefreshCallback(window, on_refresh);
+}
+
+std::vector<MenuInput> take_menu_inputs() {
+    std::vector<MenuInput> taken;
+    taken.swap(events.inputs);
+    return taken;
+}
+
+bool take_redraw() {
+    const bool due = events.redraw;
+    events.redraw = false;
+    return due;
+}
+
+void request_redraw() { events.redraw = true; }

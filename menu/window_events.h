@@ -1,0 +1,40 @@
+// Combat Qerovin: what reached the menu window, as the window got it.
+//
+// raylib tells a press from the button's state before and after a poll, so
+// a press and its release within one poll (a tap) would be lost, and it
+// says nothing of exposes. The window's GLFW callbacks are chained here,
+// raylib's own still called first, to keep every press (where the pointer
+// was then), every key with its modifiers, and whether the picture needs
+// drawing again. Needs raylib (on GLFW).
+#pragma once
+
+#include <vector>
+
+#include "raylib.h"
+
+//----------------------------------------------------------------------------
+// Types
+//----------------------------------------------------------------------------
+enum MenuInputKind { MENU_INPUT_PRESS, MENU_INPUT_KEY };
+
+// A press of the left button, or a key pressed, in the order they came.
+struct MenuInput {
+    MenuInputKind kind = MENU_INPUT_PRESS;
+    Vector2 position = {0, 0};  // a press: the pointer's position then
+    int key = KEY_NULL;         // a key: raylib's (and GLFW's) key code
+    bool shift = false;         // a key: Shift held with it
+};
+
+//----------------------------------------------------------------------------
+// Functions
+//----------------------------------------------------------------------------
+// Chains the callbacks to the window's; call once, after InitWindow.
+void watch_window_events();
+
+// The presses and keys since the last call, oldest first.
+std::vector<MenuInput> take_menu_inputs();
+
+// True once since the picture may have changed: an expose, a resize, a
+// change of focus or of iconified state, or a request_redraw.
+bool take_redraw();
+void request_redraw();
