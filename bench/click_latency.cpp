@@ -6,13 +6,21 @@
 // Usage: click_latency PID PLAY_X PLAY_Y QUIT_X QUIT_Y FROM TO TRIALS
 //   FROM is what the program writes to (its standard output), TO what it
 //   reads (its standard input); both are FIFOs the caller keeps open.
-// For each of TRIALS trials the pointer is moved onto Play and left to
-// settle, so that a program waiting for input events is asleep again;
-// then the button goes down and the clock runs until the first byte
-// arrives on FROM. The button goes up, "4" on TO ends the game's fight,
-// and the probe waits for the output to go quiet. Last, a held press on
-// Quit is timed to the program's exit (a pidfd becoming readable).
-// Prints "play MS" per trial and "quit MS", in milliseconds.
+// Each of TRIALS trials presses Play three ways, and the clock runs from
+// the press until the first byte arrives on FROM:
+//   still   the pointer is moved onto Play and left to settle, so that a
+//           program waiting for input events is asleep again; the button
+//           goes down, and up once timed;
+//   motion  the pointer glides onto Play (20 motions, 5 ms apart) and the
+//           button goes down right after the last;
+//   tap     as still, but the button goes down and up back to back, as a
+//           touchpad's tap gives them.
+// After each reaction "4" on TO ends the game's fight, and the probe waits
+// for the output to go quiet. Last, a held press on Quit is timed to the
+// program's exit (a pidfd becoming readable).
+// Prints "play_still MS", "play_motion MS" and "play_tap MS" per trial (MS
+// is "lost" for a press that got no reaction in a second), and "quit MS",
+// in milliseconds.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -37,6 +45,10 @@ constexpr long frame_us = 16667;
 // Output stops this long after the end of a fight before the next trial.
 constexpr int quiet_ms = 300;
 constexpr int give_up_ms = 5000;
+// A press that got no reaction in this long was lost.
+constexpr int lost_ms = 1000;
+constexpr int glide_steps = 20;
+constexpr long glide_step_us = 5000;
 
 double now_ms() {
     timespec t{};
@@ -55,18 +67,31 @@ void move_to(Display* display, int x, int y, std::mt19937& jitter) {
     sleep_us(settle_ms * 1000L + std::uniform_int_distribution<long>(0, frame_us - 1)(jitter));
 }
 
-// Moves onto (x, y) and holds the left button down; returns the
+enum class Press { still, motion, tap, held };
+
+// Presses the left button on (x, y) as `how` says; returns the
 // milliseconds from just before the press left until fd became readable,
-// or -1 after give_up_ms. The button goes up either way.
-double time_press(Display* display, int x, int y, int fd, std::mt19937& jitter) {
-    move_to(display, x, y, jitter);
+// or -1 after `wait_ms`. The button is up again at the end.
+double time_press(Display* display, int x, int y, Press how, int fd, int wait_ms,
+                  std::mt19937& jitter) {
+    if (how == Press::motion) {
+        for (int i = glide_steps; i >= 1; --i) {
+            XTestFakeMotionEvent(display, DefaultScreen(display), x - 4 * i, y, CurrentTime);
+            XFlush(display);
+            sleep_us(glide_step_us);
+        }
+        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    } else {
+        move_to(display, x, y, jitter);
+    }
     const double pressed = now_ms();
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    if (how == Press::tap) XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
     pollfd p{fd, POLLIN, 0};
-    const bool reacted = poll(&p, 1, give_up_ms) > 0;
+    const bool reacted = poll(&p, 1, wait_ms) > 0;
     const double took = now_ms() - pressed;
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    if (how != Press::tap) XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
     return reacted ? took : -1;
 }
@@ -115,15 +140,26 @@ int main(int argc, char** argv) {
 
     std::mt19937 jitter{std::random_device{}()};
     int status = 0;
+    const struct {
+        Press how;
+        const char* name;
+    } kinds[] = {{Press::still, "play_still"}, {Press::motion, "play_motion"}, {Press::tap, "play_tap"}};
     for (int i = 0; i < trials && status == 0; ++i) {
-        drain(from, 0);
-        if (!report("play", time_press(display, play_x, play_y, from, jitter), "no output"))
-            status = 1;
-        if (write(to, "4\n", 2) != 2) status = 1;
-        drain(from, quiet_ms);
+        for (const auto& kind : kinds) {
+            drain(from, 0);
+            const double took = time_press(display, play_x, play_y, kind.how, from, lost_ms, jitter);
+            if (took < 0) {
+                std::printf("%s lost\n", kind.name);
+                continue;
+            }
+            std::printf("%s %.3f\n", kind.name, took);
+            if (write(to, "4\n", 2) != 2) status = 1;
+            drain(from, quiet_ms);
+        }
     }
     if (status == 0 &&
-        !report("quit", time_press(display, quit_x, quit_y, exited, jitter), "still running"))
+        !report("quit", time_press(display, quit_x, quit_y, Press::held, exited, give_up_ms, jitter),
+                "still running"))
         status = 1;
     XCloseDisplay(display);
     return status;

@@ -5,7 +5,9 @@
 # in the same run, on a private Xvfb screen of each size in turn.
 #
 # Usage: bench/menu_bench.sh [ROUNDS]   (default 5; QEROVIN_BENCH_IDLE sets
-#                                         the idle seconds, default 10)
+#                                         the idle seconds, default 10, and
+#                                         QEROVIN_BENCH_SWEEP the seconds of
+#                                         each pointer sweep, default 5)
 #
 # 1. Builds the game, bare_menu and the first_frame and click_latency
 #    probes (Release) in build-menu-bench/.
@@ -15,9 +17,11 @@
 #    launch to the window being viewable and to its first frame; the CPU
 #    time (user + system, whole process, all threads, from /proc/PID/stat
 #    to the clock tick) of the program and of the X server over the idle
-#    seconds that follow; its peak resident memory; then the reaction to
-#    held presses (see click_latency.cpp): on Play to the first byte on
-#    standard output, on Quit to the exit.
+#    seconds that follow; the same CPU times while the pointer sweeps over
+#    the window at 100, then 1000 motion events a second (pointer_sweep.cpp);
+#    its peak resident memory; then the reaction to presses on Play, still,
+#    right after motion and tapped, to the first byte on standard output,
+#    and to a held press on Quit, to the exit (see click_latency.cpp).
 # 3. Prints, per size, the median of each figure and, per round, the
 #    ratios game/bare and control/bare (median and min to max): the control
 #    shows how far two runs of the same program drift apart on this machine.
@@ -26,6 +30,8 @@ set -euo pipefail
 
 rounds=${1:-5}
 idle=${QEROVIN_BENCH_IDLE:-10}
+sweep=${QEROVIN_BENCH_SWEEP:-5}
+sweep_rates=(100 1000)
 case $rounds in
   '' | *[!0-9]* | 0) echo "bench: ROUNDS must be a positive whole number, not '$rounds'" >&2; exit 2 ;;
 esac
@@ -41,7 +47,8 @@ play_trials=5
 outer() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQEROVIN_WINDOW=ON -DQEROVIN_TESTS=OFF -DQEROVIN_BENCH=ON >/dev/null
-  cmake --build "$build" --target combat-qerovin bare_menu first_frame click_latency >/dev/null
+  cmake --build "$build" --target combat-qerovin bare_menu first_frame click_latency \
+    pointer_sweep >/dev/null
   figures=$(mktemp)
   trap 'rm -f "$figures"' EXIT
   for size in "${sizes[@]}"; do
@@ -127,8 +134,17 @@ measure() { # label program round
     || ended_early "$label" "should have stayed idle"
   sleep "$idle"
   p1=$(cpu_ms "$pid") && x1=$(cpu_ms "$xvfb") \
-    && hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status") \
     || ended_early "$label" "should have stayed idle"
+  local rate s0 sx0 s1 sx1 swept=
+  for rate in "${sweep_rates[@]}"; do
+    s0=$(cpu_ms "$pid") && sx0=$(cpu_ms "$xvfb") || ended_early "$label" "ended before a sweep"
+    "$build/bench/pointer_sweep" "$rate" "$sweep" "$((screen_h * 6 / 10))" \
+      || ended_early "$label" "outlived no pointer sweep"
+    s1=$(cpu_ms "$pid") && sx1=$(cpu_ms "$xvfb") || ended_early "$label" "ended during a sweep"
+    echo "sweep $size $label $round $rate $((s1 - s0)) $((sx1 - sx0))" >>"$QEROVIN_BENCH_FIGURES"
+    swept+="sweep $rate/s $((s1 - s0))+$((sx1 - sx0)) ms   "
+  done
+  hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status") || ended_early "$label" "ended after the sweeps"
   "$build/bench/click_latency" "$pid" "$play_x" "$play_y" "$quit_x" "$quit_y" \
     "$work/from" "$work/to" "$play_trials" >"$work/clicks" \
     || ended_early "$label" "did not answer its clicks"
@@ -138,8 +154,8 @@ measure() { # label program round
   echo "idle $size $label $round $((p1 - p0)) $((x1 - x0)) $mapped $drawn $hwm" >>"$QEROVIN_BENCH_FIGURES"
   awk -v s="$size" -v l="$label" -v r="$round" '{ print "click", s, l, r, $1, $2 }' \
     "$work/clicks" >>"$QEROVIN_BENCH_FIGURES"
-  printf '  %-7s cpu %6d ms + X %6d ms   first frame %6.1f ms   %s\n' "$label" \
-    "$((p1 - p0))" "$((x1 - x0))" "$drawn" "$(awk '{ printf "%s %.2f  ", $1, $2 }' "$work/clicks")"
+  printf '  %-7s cpu %6d ms + X %6d ms   %s  first frame %6.1f ms\n    %s\n' "$label" \
+    "$((p1 - p0))" "$((x1 - x0))" "$swept" "$drawn" "$(awk '{ printf "%s %s  ", $1, $2 }' "$work/clicks")"
 }
 
 inner() {
@@ -172,7 +188,7 @@ inner() {
 # The tables, from the raw figures of both sizes.
 # ---------------------------------------------------------------------------
 print_tables() { # figures
-  awk -v idle="$idle" '
+  awk -v idle="$idle" -v sweep="$sweep" '
     function sort(v, n,    i, j, t) {
       for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
     }
@@ -191,11 +207,30 @@ print_tables() { # figures
       m = median(v, n); last_max = v[n]
       return sprintf("%6.3f [%5.3f .. %5.3f]", m, v[1], v[n])
     }
-    function click(s, p, kind,    i, v, n) {
-      n = 0
-      for (i = 1; i <= clicks; i++) if (cs[i] == s && cp[i] == p && ck[i] == kind) v[++n] = cms[i]
+    # "median [min .. max]" of the reactions of one kind, and how many of
+    # its presses were lost; sets click_median (-1: all lost)
+    function click(s, p, kind,    i, v, n, lost) {
+      n = 0; lost = 0
+      for (i = 1; i <= clicks; i++) if (cs[i] == s && cp[i] == p && ck[i] == kind) {
+        if (cms[i] == "lost") lost++; else v[++n] = cms[i]
+      }
+      if (n == 0) { click_median = -1; return sprintf("all %d lost", lost) }
       sort(v, n); click_median = median(v, n)
-      return sprintf("%6.2f [%5.2f .. %5.2f]", click_median, v[1], v[n])
+      return sprintf("%6.2f [%5.2f .. %5.2f]%s", click_median, v[1], v[n], lost ? sprintf(" %d lost", lost) : "")
+    }
+    function sweep_ratio(s, p, rate,    r, v, n, b, g) {
+      n = 0
+      for (r = 1; r <= rounds[s]; r++) {
+        b = sw[s, "bare", r, rate]; g = sw[s, p, r, rate]
+        v[++n] = b > 0 ? g / b : (g > 0 ? 999 : 1)
+      }
+      sort(v, n); last_max = v[n]
+      return sprintf("%6.3f [%5.3f .. %5.3f]", median(v, n), v[1], v[n])
+    }
+    function sweep_med(s, p, rate, f,    r, v, n) {
+      n = 0
+      for (r = 1; r <= rounds[s]; r++) v[++n] = (f == "x" ? swx[s, p, r, rate] : f == "p" ? swp[s, p, r, rate] : sw[s, p, r, rate])
+      return median(v, n)
     }
     $1 == "idle" {
       s = $2; p = $3; r = $4
@@ -205,6 +240,10 @@ print_tables() { # figures
       fig[s, p, r, "mapped"] = $7; fig[s, p, r, "drawn"] = $8; fig[s, p, r, "rss"] = $9
     }
     $1 == "click" { clicks++; cs[clicks] = $2; cp[clicks] = $3; ck[clicks] = $5; cms[clicks] = $6 }
+    $1 == "sweep" {
+      swp[$2, $3, $4, $5] = $6; swx[$2, $3, $4, $5] = $7; sw[$2, $3, $4, $5] = $6 + $7
+      if (!($5 in rate_seen)) { rate_seen[$5] = 1; rates[++nrates] = $5 }
+    }
     END {
       split("process|x|both|mapped|drawn|rss", key, "|")
       split("game process|X server|process + X server|launch to window viewable, ms|launch to first frame, ms|peak RSS, kB", name, "|")
@@ -221,20 +260,41 @@ print_tables() { # figures
           if (f == 3) printf "%-30s %9.1f %9.1f %9.1f\n", "  as % of one core", med(s, "game", "both") / (idle * 10),
             med(s, "bare", "both") / (idle * 10), med(s, "control", "both") / (idle * 10)
         }
+        printf "\n%s: CPU in ms while the pointer sweeps for %d s (median of rounds)\n", s, sweep
+        printf "%-30s %9s %9s %9s   %-26s %-26s\n", "", "game", "bare", "control", "game/bare", "control/bare"
+        for (q = 1; q <= nrates; q++) {
+          rt = rates[q]
+          printf "%-30s %9.1f %9.1f %9.1f\n", sprintf("%d/s: game process", rt), sweep_med(s, "game", rt, "p"),
+            sweep_med(s, "bare", rt, "p"), sweep_med(s, "control", rt, "p")
+          printf "%-30s %9.1f %9.1f %9.1f\n", sprintf("%d/s: X server", rt), sweep_med(s, "game", rt, "x"),
+            sweep_med(s, "bare", rt, "x"), sweep_med(s, "control", rt, "x")
+          g = sweep_ratio(s, "game", rt); if (last_max > sweep_worst) sweep_worst = last_max
+          printf "%-30s %9.1f %9.1f %9.1f   %-26s %-26s\n", sprintf("%d/s: process + X server", rt),
+            sweep_med(s, "game", rt, "both"), sweep_med(s, "bare", rt, "both"), sweep_med(s, "control", rt, "both"),
+            g, sweep_ratio(s, "control", rt)
+        }
         printf "\n%s: click to reaction, ms: median [min .. max] of all presses\n", s
-        printf "%-33s %-24s %-24s %-24s %9s\n", "", "game", "bare", "control", "game/bare"
-        split("play|quit", kinds, "|")
-        split("held press on Play to first byte|held press on Quit to exit", kind_name, "|")
-        for (q = 1; q <= 2; q++) {
+        printf "%-33s %-30s %-30s %-30s %9s\n", "", "game", "bare", "control", "game/bare"
+        split("play_still|play_motion|play_tap|quit", kinds, "|")
+        split("still press on Play, first byte|press right after motion|tap on Play, first byte|held press on Quit to exit", kind_name, "|")
+        for (q = 1; q <= 4; q++) {
           g = click(s, "game", kinds[q]); gm = click_median
           b = click(s, "bare", kinds[q]); bm = click_median
-          printf "%-33s %-24s %-24s %-24s %9.3f\n", kind_name[q], g, b, click(s, "control", kinds[q]), (bm > 0 ? gm / bm : 0)
+          printf "%-33s %-30s %-30s %-30s %9s\n", kind_name[q], g, b, click(s, "control", kinds[q]),
+            (bm > 0 && gm >= 0 ? sprintf("%.3f", gm / bm) : "-")
+          if (q < 4 && (gm < 0 || gm > 2)) click_verdict = "no"
+          if (q == 4 && (gm < 0 || (bm >= 0 && gm > bm))) quit_verdict = "no"
         }
         if (worst[s] > 0.05) verdict = "no"
       }
       printf "\nidle CPU, game/bare (process + X server), largest of the rounds:"
       for (k = 1; k <= nsizes; k++) printf " %s %.3f;", order[k], worst[order[k]]
       printf " at most 0.05 at every size: %s\n", verdict
+      printf "pointer sweeping, game/bare (process + X server), largest of the rounds: %.3f; at most 0.05: %s\n",
+        sweep_worst, (sweep_worst <= 0.05 ? "yes" : "no")
+      printf "Play: median reaction at most 2 ms still, after motion and tapped, at every size: %s\n",
+        (click_verdict == "no" ? "no" : "yes")
+      printf "Quit to exit: game median no slower than bare at every size: %s\n", (quit_verdict == "no" ? "no" : "yes")
     }' "$1"
 }
 

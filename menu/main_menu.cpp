@@ -20,7 +20,7 @@ bool drop_fight_input() {
     SetExitKey(KEY_NULL);
     DisableEventWaiting();
     PollInputEvents();
-    take_menu_inputs();
+    drop_menu_inputs();
     const bool close_requested = WindowShouldClose();
     EnableEventWaiting();
     SetExitKey(KEY_ESCAPE);
@@ -43,7 +43,8 @@ void play_fight(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
 }
 
 // The button a press at `position` is on; Play is tested first.
-int button_pressed(const std::vector<Button>& menu, Vector2 position) {
+int button_pressed(const std::vector<Button>& menu, const MenuInput& press) {
+    const Vector2 position = {press.x, press.y};
     if (CheckCollisionPointRec(position, menu[PLAY].rect)) return PLAY;
     if (CheckCollisionPointRec(position, menu[QUIT].rect)) return QUIT;
     return NOTHING;
@@ -85,7 +86,7 @@ void handle_menu(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
                  std::vector<Ennemy>& roster, bool& running) {
     for (const MenuInput& input : take_menu_inputs()) {
         if (menu.size() <= QUIT) return;
-        const int button = input.kind == MENU_INPUT_PRESS ? button_pressed(menu, input.position)
+        const int button = input.kind == MENU_INPUT_PRESS ? button_pressed(menu, input)
                                                           : button_keyed(focus, input);
         // What came after the press or key that starts a fight or quits
         // came before the fight's end, or is moot.

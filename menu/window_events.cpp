@@ -1,15 +1,32 @@
 // Combat Qerovin: the window's GLFW callbacks, chained to raylib's.
 #include "menu/window_events.h"
 
+#include <deque>
+
 #define GLFW_INCLUDE_NONE
+#define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+#include <X11/Xlib.h>
+// The wire-to-event hook, and the wire event it hands over; last, since it
+// defines min and max.
+#include <X11/Xlibint.h>
 
 namespace {
+
+// Where the server placed a press of button 1, as Xlib read it off the
+// connection: GLFW's own handler puts a press at the last motion it saw.
+struct Press {
+    float x, y;
+};
 
 // GLFW calls back with no room for a context of ours: the one window's
 // record lives here.
 struct WindowEvents {
     std::vector<MenuInput> inputs;
+    std::deque<Press> presses;  // of button 1, read off the wire, not yet handled by GLFW
+    Window window = None;
+    Bool (*wire_to_press)(Display*, XEvent*, xEvent*) = nullptr;
     bool redraw = true;  // the first frame
     GLFWmousebuttonfun mouse_button = nullptr;
     GLFWkeyfun key = nullptr;
@@ -20,16 +37,26 @@ struct WindowEvents {
 };
 WindowEvents events;
 
+// Xlib turns each press that comes off the wire into an event here, in
+// the order the server sent them, ahead of GLFW handling it.
+Bool on_wire_press(Display* display, XEvent* event, xEvent* wire) {
+    const Bool queued = events.wire_to_press(display, event, wire);
+    if (queued && event->xbutton.window == events.window && event->xbutton.button == Button1) {
+        events.presses.push_back({static_cast<float>(event->xbutton.x),
+                                  static_cast<float>(event->xbutton.y)});
+    }
+    return queued;
+}
+
 void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
     if (events.mouse_button != nullptr) events.mouse_button(window, button, action, mods);
-    // GLFW places a press at the last motion before it, in event order,
-    // which raylib's position has just followed.
-    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS) {
-        MenuInput press;
-        press.kind = MENU_INPUT_PRESS;
-        press.position = GetMousePosition();
-        events.inputs.push_back(press);
-    }
+    if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS || events.presses.empty()) return;
+    MenuInput press;
+    press.kind = MENU_INPUT_PRESS;
+    press.x = events.presses.front().x;
+    press.y = events.presses.front().y;
+    events.presses.pop_front();
+    events.inputs.push_back(press);
 }
 
 void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
@@ -68,7 +95,14 @@ void on_refresh(GLFWwindow* window) {
 
 void watch_window_events() {
     GLFWwindow* window = glfwGetCurrentContext();
-    if (window == nullptr) return;
+    Display* display = glfwGetX11Display();
+    if (window == nullptr || display == nullptr) return;
+    events.window = glfwGetX11Window(window);
+    events.wire_to_press = XESetWireToEvent(display, ButtonPress, on_wire_press);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, events.window, &attributes)) {
+        XSelectInput(display, events.window, attributes.your_event_mask & ~PointerMotionMask);
+    }
     events.mouse_button = glfwSetMouseButtonCallback(window, on_mouse_button);
     events.key = glfwSetKeyCallback(window, on_key);
     events.focus = glfwSetWindowFocusCallback(window, on_focus);
@@ -81,6 +115,13 @@ std::vector<MenuInput> take_menu_inputs() {
     std::vector<MenuInput> taken;
     taken.swap(events.inputs);
     return taken;
+}
+
+void drop_menu_inputs() {
+    events.inputs.clear();
+    // Xlib may have read presses off the wire that GLFW has yet to handle;
+    // after a poll it has handled them all.
+    events.presses.clear();
 }
 
 bool take_redraw() {

@@ -3,14 +3,16 @@
 // raylib tells a press from the button's state before and after a poll, so
 // a press and its release within one poll (a tap) would be lost, and it
 // says nothing of exposes. The window's GLFW callbacks are chained here,
-// raylib's own still called first, to keep every press (where the pointer
-// was then), every key with its modifiers, and whether the picture needs
-// drawing again. Needs raylib (on GLFW).
+// raylib's own still called first, to keep every press, every key with its
+// modifiers, and whether the picture needs drawing again.
+//
+// A press is placed where the X server says it was. So the window need not
+// hear of pointer motion at all, which nothing on the menu follows: it no
+// longer asks for it, and a moving pointer costs it nothing. Needs GLFW on
+// X11 (raylib's); no raylib names here, since Xlib's clash with them.
 #pragma once
 
 #include <vector>
-
-#include "raylib.h"
 
 //----------------------------------------------------------------------------
 // Types
@@ -20,9 +22,9 @@ enum MenuInputKind { MENU_INPUT_PRESS, MENU_INPUT_KEY };
 // A press of the left button, or a key pressed, in the order they came.
 struct MenuInput {
     MenuInputKind kind = MENU_INPUT_PRESS;
-    Vector2 position = {0, 0};  // a press: the pointer's position then
-    int key = KEY_NULL;         // a key: raylib's (and GLFW's) key code
-    bool shift = false;         // a key: Shift held with it
+    float x = 0, y = 0;  // a press: where, in the window
+    int key = 0;         // a key: GLFW's key code, which is raylib's too
+    bool shift = false;  // a key: Shift held with it
 };
 
 //----------------------------------------------------------------------------
@@ -33,6 +35,8 @@ void watch_window_events();
 
 // The presses and keys since the last call, oldest first.
 std::vector<MenuInput> take_menu_inputs();
+// Forgets them; call right after a poll.
+void drop_menu_inputs();
 
 // True once since the picture may have changed: an expose, a resize, a
 // change of focus or of iconified state, or a request_redraw.
