@@ -18,7 +18,9 @@
 #    time (user + system, whole process, all threads, from /proc/PID/stat
 #    to the clock tick) of the program and of the X server over the idle
 #    seconds that follow; the same CPU times while the pointer sweeps over
-#    the window at 100, then 1000 motion events a second (pointer_sweep.cpp);
+#    the window at 100, then 1000 motion events a second (pointer_sweep.cpp),
+#    and first, for each rate, the X server's cost of the sweep with no
+#    program on the screen (the floor under each program's figure);
 #    its peak resident memory; then the reaction to presses on Play, still,
 #    right after motion and tapped, to the first byte on standard output,
 #    and to a held press on Quit, to the exit (see click_latency.cpp).
@@ -170,6 +172,16 @@ inner() {
   quit_x=$((screen_w / 2)); quit_y=$((screen_h * 7 / 10))
 
   echo "menu bench at $size: $rounds rounds, ${idle} s idle each, X server pid $xvfb"
+  # What the X server spends on the sweep itself, with no program on the
+  # screen: the floor under every program's figure.
+  local rate f0 f1
+  for rate in "${sweep_rates[@]}"; do
+    f0=$(cpu_ms "$xvfb")
+    "$build/bench/pointer_sweep" "$rate" "$sweep" "$((screen_h * 6 / 10))"
+    f1=$(cpu_ms "$xvfb")
+    echo "floor $size $rate $((f1 - f0))" >>"$QEROVIN_BENCH_FIGURES"
+    echo "  no program: sweep $rate/s costs the X server $((f1 - f0)) ms"
+  done
   local order=(game bare control) round i label program
   for round in $(seq "$rounds"); do
     echo "round $round"
@@ -240,6 +252,7 @@ print_tables() { # figures
       fig[s, p, r, "mapped"] = $7; fig[s, p, r, "drawn"] = $8; fig[s, p, r, "rss"] = $9
     }
     $1 == "click" { clicks++; cs[clicks] = $2; cp[clicks] = $3; ck[clicks] = $5; cms[clicks] = $6 }
+    $1 == "floor" { floor[$2, $3] = $4 }
     $1 == "sweep" {
       swp[$2, $3, $4, $5] = $6; swx[$2, $3, $4, $5] = $7; sw[$2, $3, $4, $5] = $6 + $7
       if (!($5 in rate_seen)) { rate_seen[$5] = 1; rates[++nrates] = $5 }
@@ -272,6 +285,10 @@ print_tables() { # figures
           printf "%-30s %9.1f %9.1f %9.1f   %-26s %-26s\n", sprintf("%d/s: process + X server", rt),
             sweep_med(s, "game", rt, "both"), sweep_med(s, "bare", rt, "both"), sweep_med(s, "control", rt, "both"),
             g, sweep_ratio(s, "control", rt)
+          printf "%-30s %9.1f   (the X server, the sweep alone, no program)\n", sprintf("%d/s: floor", rt), floor[s, rt]
+          gp = sweep_med(s, "game", rt, "p"); bp = sweep_med(s, "bare", rt, "p")
+          printf "%-30s %9.3f   (game process / bare process)\n", sprintf("%d/s: process alone", rt), (bp > 0 ? gp / bp : 0)
+          if (bp > 0 && gp / bp > process_worst) process_worst = gp / bp
         }
         printf "\n%s: click to reaction, ms: median [min .. max] of all presses\n", s
         printf "%-33s %-30s %-30s %-30s %9s\n", "", "game", "bare", "control", "game/bare"
@@ -292,6 +309,8 @@ print_tables() { # figures
       printf " at most 0.05 at every size: %s\n", verdict
       printf "pointer sweeping, game/bare (process + X server), largest of the rounds: %.3f; at most 0.05: %s\n",
         sweep_worst, (sweep_worst <= 0.05 ? "yes" : "no")
+      printf "pointer sweeping, game/bare (process alone), largest median: %.3f; at most 0.05: %s\n",
+        process_worst, (process_worst <= 0.05 ? "yes" : "no")
       printf "Play: median reaction at most 2 ms still, after motion and tapped, at every size: %s\n",
         (click_verdict == "no" ? "no" : "yes")
       printf "Quit to exit: game median no slower than bare at every size: %s\n", (quit_verdict == "no" ? "no" : "yes")
