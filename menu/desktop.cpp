@@ -99,8 +99,7 @@ Bool is_mark(Display*, XEvent* event, XPointer arg) {
            event->xproperty.atom == mark->property;
 }
 
-}  // namespace
-
+// True when a window manager runs on the display: asked once.
 bool window_manager_running() {
     static const bool running = [] {
         const GameWindow game = find_game_window();
@@ -108,6 +107,8 @@ bool window_manager_running() {
     }();
     return running;
 }
+
+}  // namespace
 
 void make_way_for_fight() {
     if (!window_manager_running()) return;

@@ -12,12 +12,9 @@
 // whose names clash with raylib's: hence a file of its own.
 #pragma once
 
-// True when a window manager runs on the display. Asked once, on the first
-// call; on a bare X server, or off X11, there is none, and the window stays
-// where it is during a fight.
-bool window_manager_running();
-
-// Withdraws the window under a window manager; does nothing without one.
+// Withdraws the window under a window manager. Whether one runs is asked
+// once, on the first call; on a bare X server, or off X11, there is none,
+// and the window stays where it is during a fight.
 void make_way_for_fight();
 
 // Marks the end of the fight with the X server and waits for its answer.

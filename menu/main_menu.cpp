@@ -53,23 +53,20 @@ int button_pressed(const std::vector<Button>& menu, const MenuInput& press) {
 // What a key does: moves the focus (Options is skipped), or presses the
 // focused button, which it returns.
 int button_keyed(MenuFocus& focus, const MenuInput& key) {
-    int moved_to = NOTHING;
+    const MenuFocus before = focus;
+    int pressed = NOTHING;
     switch (key.key) {
-        case KEY_DOWN: moved_to = QUIT; break;
-        case KEY_UP: moved_to = PLAY; break;
-        case KEY_TAB: moved_to = key.shift ? PLAY : QUIT; break;
+        case KEY_DOWN: focus.button = QUIT; break;
+        case KEY_UP: focus.button = PLAY; break;
+        case KEY_TAB: focus.button = key.shift ? PLAY : QUIT; break;
         case KEY_ENTER:
         case KEY_KP_ENTER:
-        case KEY_SPACE:
-            if (!focus.shown) request_redraw();
-            focus.shown = true;
-            return focus.button;
+        case KEY_SPACE: pressed = focus.button; break;
         default: return NOTHING;
     }
-    if (moved_to != focus.button || !focus.shown) request_redraw();
-    focus.button = moved_to;
     focus.shown = true;
-    return NOTHING;
+    if (focus.button != before.button || !before.shown) request_redraw();
+    return pressed;
 }
 
 }  // namespace

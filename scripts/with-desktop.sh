@@ -33,15 +33,12 @@ need() {
   done
 }
 
-# Waits, for at most 30 s, until the display answers and, with a window
-# manager, until that window manager has said so on the root window.
-wait_for_desktop() { # with_wm
+# Waits, for at most 30 s, until the display answers and its window
+# manager has said so on the root window.
+wait_for_desktop() {
   local i
   for i in $(seq 300); do
-    if xdpyinfo >/dev/null 2>&1; then
-      [ "$1" = no ] && return 0
-      wm_running && return 0
-    fi
+    xdpyinfo >/dev/null 2>&1 && wm_running && return 0
     sleep 0.1
   done
   return 1
@@ -60,7 +57,6 @@ show_log() { grep -v '^$' "$1" | tail -n 30 | sed 's/^/desktop log: /' >&2 || tr
 on_xvfb() { # desktop command...
   local desktop=$1 work wm_pid dbus_pid status=0
   shift
-  [ "$desktop" != bare ] || { "$@"; return; }
   work=$(mktemp -d)
   mkfifo "$work/bus"
   dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
@@ -75,7 +71,7 @@ on_xvfb() { # desktop command...
     mutter_x11) mutter --x11 --sm-disable ;;
   esac >"$work/wm.log" 2>&1 &
   wm_pid=$!
-  if wait_for_desktop yes; then
+  if wait_for_desktop; then
     "$@" || status=$?
     [ "$status" = 0 ] || show_log "$work/wm.log"
   else
@@ -128,10 +124,12 @@ in_namespaces() { # desktop command...
   [ ! -f "$work/status.err" ] || cat "$work/status.err" >&2
   if [ ! -s "$work/status" ]; then
     cat "$work/desktop.log" >&2
+    rm -rf "$work"
     fail "$desktop ended before the command did"
   fi
   status=$(cat "$work/status")
   [ "$status" = 0 ] || show_log "$work/desktop.log"
+  rm -rf "$work"
   return "$status"
 }
 
@@ -140,7 +138,7 @@ in_namespaces() { # desktop command...
 session() { # status-file command...
   local status_file=$1 status=0
   shift
-  if wait_for_desktop yes; then
+  if wait_for_desktop; then
     "$@" >"$status_file.out" 2>"$status_file.err" || status=$?
   else
     echo "with-desktop: $QEROVIN_DESKTOP: its X display or window manager did not come up" >&2

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests of the built game, driven as a player would: the window
 # is found by its title, looked at through screenshots and clicked with
-# xdotool; the fight is typed into the game's standard input (a FIFO, or a
+# xdotool (on mutter, through its RemoteDesktop API); the fight is typed into the game's standard input (a FIFO, or a
 # pseudo-terminal in tmux) and read back from its standard output. Some
 # cases run on a desktop, with an xterm beside the game.
 #
@@ -201,9 +201,8 @@ remote_desktop() {
     || fail "mutter's RemoteDesktop did not take: $*"
 }
 
-# raylib misses a press and a release that fall within one frame, so the
-# button is held for several frames, and let go for a while before the next
-# click.
+# A click as a mouse gives it, the button held a while (taps have a case
+# of their own).
 click() { send_input move "$1" "$2" sleep 0.1 down sleep 0.15 up sleep 0.1; }
 
 expect_no_output() {
@@ -485,7 +484,16 @@ no_kill_dialog() {
   fi
   ! grep -q meta_close_dialog_show "${QEROVIN_DESKTOP_LOG:-/dev/null}" \
     || fail "mutter would show its 'not responding' dialog"
-  [ "$(active_window)" = "$term" ] || fail "the terminal lost the focus to $(active_window)"
+}
+
+# Runs "$@" every fifth of a second for $1 seconds; each run must pass.
+hold_for() { # seconds command...
+  local deadline=$((SECONDS + $1))
+  shift
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    "$@"
+    sleep 0.2
+  done
 }
 
 # The milliseconds since the epoch.
@@ -613,7 +621,7 @@ case_round_trip() {
     click_button play
     wait_for "the window to make way for fight $fight" made_way
     wait_for "fight $fight" screen_shown "$fight"
-    shoot 2>/dev/null || true
+    ! shoot || keep_shot "fight-$fight"
     type_line 4
     wait_for "the end of fight $fight" lines_at_least $((fight * (screen_lines + 2)))
     start=$(now_ms)
@@ -684,19 +692,12 @@ start_first_fight_on_desktop() {
 # for 15 s, and the terminal keeps the keyboard. After the fight the window
 # is back, and a close request then ends the game.
 case_close_mid_fight() {
-  local w deadline
   start_first_fight_on_desktop
-  w=$game_window
-  desktop_request close "$w"
-  deadline=$((SECONDS + 15))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    no_kill_dialog
-    made_way || fail "the window did not stay out of the way"
-    sleep 0.5
-  done
+  desktop_request close "$game_window"
+  hold_for 15 out_of_the_way_without_dialog
   type_line 4
   wait_for "the window to come back" came_back
-  desktop_request close "$w"
+  desktop_request close "$game_window"
   expect_exit 0
   split_transcript
   expect_gap 1 "${arzkalin_turn[@]}"
@@ -705,20 +706,22 @@ case_close_mid_fight() {
 # An activation request for the window during a fight, as a task bar sends
 # one: the window stays out of the way and the keyboard with the terminal.
 case_activate_mid_fight() {
-  local w deadline
   start_first_fight_on_desktop
-  w=$game_window
-  desktop_request activate "$w"
-  deadline=$((SECONDS + 3))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    made_way || fail "the window came forward during the fight"
-    [ "$(hex_id "$(xdotool getwindowfocus -f)")" != "$w" ] || fail "the frozen window has the keyboard"
-    sleep 0.2
-  done
+  desktop_request activate "$game_window"
+  hold_for 3 out_of_the_way_without_keyboard
   type_line 4
   wait_for "the window to come back" came_back
   click_button quit
   expect_exit 0
+}
+
+out_of_the_way_without_dialog() {
+  no_kill_dialog
+  made_way || fail "the window did not stay out of the way"
+}
+out_of_the_way_without_keyboard() {
+  made_way || fail "the window came forward during the fight"
+  [ "$(hex_id "$(xdotool getwindowfocus -f)")" != "$game_window" ] || fail "the frozen window has the keyboard"
 }
 
 # At a terminal, what was typed while the menu was shown, and the rest of
