@@ -3,7 +3,9 @@
 # played in this terminal, so run it from one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build
+bash scripts/setup.sh play
+# The game alone: the tests and benchmarks need what only setup.sh without
+# `play` installs.
+cmake -S . -B build -G Ninja -DQEROVIN_TESTS=OFF -DQEROVIN_BENCH=OFF >/dev/null
+cmake --build build --target combat-qerovin
 exec ./build/combat-qerovin

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Prepares a Debian 12 machine to build, run and test Combat Qerovin.
+# Prepares a Debian 12 machine to build and run Combat Qerovin, and, unless
+# told `play`, to test and package it.
 #
-# 1. Installs, only when missing, the Debian packages the build and the tests
-#    need (compilers, X11 and GL headers, Xvfb, xdotool, ImageMagick, and
-#    the desktops the window is tested on: GNOME's mutter, KDE's KWin,
-#    Xfce's xfwm4 and openbox).
+# Usage: setup.sh [play]
+#
+# 1. Installs, only when missing, the Debian packages needed: to play, the
+#    compiler, CMake and the X11 and GL headers; to test and package also
+#    clang, GoogleTest, Google Benchmark, Xvfb, xdotool, ImageMagick, the
+#    desktops the window is tested on (GNOME's mutter, KDE's KWin, Xfce's
+#    xfwm4, openbox), terminals and the packaging tools.
 # 2. Makes sure a raylib 5.5 or later is there. An installed raylib (the
 #    user's own, or a distribution's) always wins. Otherwise raylib and the
 #    GLFW it runs on are built from Debian's own source packages, fetched by
@@ -37,15 +41,24 @@ as_root() {
 # ---------------------------------------------------------------------------
 # Debian packages
 # ---------------------------------------------------------------------------
+# dpkg-dev unpacks the source packages raylib is built from.
 packages=(
-  build-essential cmake ninja-build pkg-config dpkg-dev clang libclang-rt-14-dev
-  libgtest-dev libbenchmark-dev
-  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev libxtst-dev
+  build-essential cmake ninja-build pkg-config dpkg-dev
+  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev
   libgl-dev libgl1-mesa-dri
-  xvfb xdotool x11-utils imagemagick openbox xterm tmux
-  mutter kwin-wayland kwin-x11 xwayland xfwm4 gjs dbus-daemon
-  lintian desktop-file-utils appstream man-db librsvg2-bin
 )
+case ${1:-} in
+  play) ;;
+  "")
+    packages+=(
+      clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libxtst-dev
+      xvfb xdotool x11-utils imagemagick openbox xterm tmux
+      mutter kwin-wayland kwin-x11 xwayland xfwm4 gjs dbus-daemon
+      lintian desktop-file-utils appstream man-db librsvg2-bin
+    )
+    ;;
+  *) fail "usage: setup.sh [play]" ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -17,13 +17,13 @@ werror=OFF
 jobs=$(nproc)
 
 echo "== build and tests"
-cmake -S . -B build -G Ninja -DQEROVIN_WERROR="$werror" >/dev/null
+cmake -S . -B build -G Ninja -DQEROVIN_WERROR="$werror" -DQEROVIN_TESTS=ON -DQEROVIN_BENCH=ON >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DQEROVIN_WERROR="$werror" -DQEROVIN_SANITIZE=ON \
-    -DQEROVIN_WINDOW=ON -DQEROVIN_BENCH=OFF >/dev/null
+    -DQEROVIN_WINDOW=ON -DQEROVIN_TESTS=ON -DQEROVIN_BENCH=OFF >/dev/null
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
