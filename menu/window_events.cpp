@@ -32,6 +32,7 @@ struct WindowEvents {
     GLFWkeyfun key = nullptr;
     GLFWwindowfocusfun focus = nullptr;
     GLFWwindowiconifyfun iconify = nullptr;
+    GLFWwindowposfun position = nullptr;
     GLFWframebuffersizefun framebuffer_size = nullptr;
     GLFWwindowrefreshfun refresh = nullptr;
 };
@@ -81,6 +82,13 @@ void on_iconify(GLFWwindow* window, int iconified) {
     events.redraw = true;
 }
 
+// A window manager that places the window (full screen at 0, 0) may
+// leave its picture behind.
+void on_position(GLFWwindow* window, int x, int y) {
+    if (events.position != nullptr) events.position(window, x, y);
+    events.redraw = true;
+}
+
 void on_framebuffer_size(GLFWwindow* window, int width, int height) {
     if (events.framebuffer_size != nullptr) events.framebuffer_size(window, width, height);
     events.redraw = true;
@@ -107,6 +115,7 @@ void watch_window_events() {
     events.key = glfwSetKeyCallback(window, on_key);
     events.focus = glfwSetWindowFocusCallback(window, on_focus);
     events.iconify = glfwSetWindowIconifyCallback(window, on_iconify);
+    events.position = glfwSetWindowPosCallback(window, on_position);
     events.framebuffer_size = glfwSetFramebufferSizeCallback(window, on_framebuffer_size);
     events.refresh = glfwSetWindowRefreshCallback(window, on_refresh);
 }

@@ -38,7 +38,7 @@ std::vector<MenuInput> take_menu_inputs();
 // Forgets them; call right after a poll.
 void drop_menu_inputs();
 
-// True once since the picture may have changed: an expose, a resize, a
-// change of focus or of iconified state, or a request_redraw.
+// True once since the picture may have changed: an expose, a move or a
+// resize, a change of focus or of iconified state, or a request_redraw.
 bool take_redraw();
 void request_redraw();
