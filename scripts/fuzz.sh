@@ -8,7 +8,7 @@
 # directory in a scratch directory, so the committed corpus stays as it
 # is. Exits non-zero if the fuzzer finds a crash, a hang or a broken rule
 # of the fight; the reproducer is then kept in the scratch directory, whose
-# path is printed. Needs clang and libclang-rt-14-dev (scripts/setup.sh).
+# path is printed. Needs clang and libclang-rt-dev (scripts/setup.sh).
 set -euo pipefail
 
 seconds=${1:-60}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Prepares a Debian 12 machine to build and run Combat Qerovin, and, unless
-# told `play`, to test and package it.
+# Prepares a Debian 12 or 13 machine to build and run Combat Qerovin, and,
+# unless told `play`, to test and package it.
 #
 # Usage: setup.sh [play]
 #
@@ -8,38 +8,37 @@
 #    compiler, CMake and the X11 and GL headers; to test and package also
 #    clang, GoogleTest, Google Benchmark, Xvfb, xdotool, ImageMagick, the
 #    desktops the window is tested on (GNOME's mutter, KDE's KWin, Xfce's
-#    xfwm4, openbox), terminals and the packaging tools.
+#    xfwm4, openbox), terminals, debootstrap and the packaging tools.
 # 2. Makes sure a raylib 5.5 or later is there. An installed raylib (the
-#    user's own, or a distribution's) always wins. Otherwise raylib and the
-#    GLFW it runs on are built from Debian's own source packages, fetched by
-#    apt with a private configuration (the machine's apt setup is left as it
-#    was), into a prefix outside the clone that later runs reuse.
+#    user's own, or a distribution's) always wins. Otherwise the raylib and
+#    GLFW versions named below, the ones the game is tested with, are built
+#    from Debian's own source packages, fetched by apt with a private
+#    configuration (the machine's apt setup is left as it was), into a
+#    prefix outside the clone that later runs reuse. When the archive no
+#    longer has one of them, setup says so and builds the newest it has.
+#
+# The prefix is built in a new folder beside it and moved into place, so an
+# interrupted build leaves nothing half-done; setup replaces only a prefix
+# it made itself, and refuses one that holds anything else.
 #
 # Environment:
 #   COMBAT_QEROVIN_DEPS  prefix for the built raylib and GLFW
 #                        (default: ~/.cache/combat-qerovin/deps)
 set -euo pipefail
+tag=setup
+. "$(dirname "$0")/common.sh"
 
 deps_prefix=${COMBAT_QEROVIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/combat-qerovin/deps}
-raylib_suite=sid
-glfw_suite=trixie
+# The versions the game is tested with (Debian source package versions).
+raylib_version=6.0+ds-2
+glfw_version=3.4-3
+# Where they are looked for: raylib is in unstable only; GLFW 3.4 in Debian 13.
+source_suites=(sid trixie)
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-
-say() { printf 'setup: %s\n' "$*"; }
-fail() { printf 'setup: error: %s\n' "$*" >&2; exit 1; }
-
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$@"
-  elif command -v sudo >/dev/null 2>&1; then
-    sudo "$@"
-  else
-    fail "root rights are needed to run '$*' (run as root, or install sudo)"
-  fi
-}
+ready=$deps_prefix/.raylib-ready
 
 # ---------------------------------------------------------------------------
-# Debian packages
+# Debian packages (the names are the same on Debian 12 and 13)
 # ---------------------------------------------------------------------------
 # dpkg-dev unpacks the source packages raylib is built from.
 packages=(
@@ -50,11 +49,12 @@ packages=(
 case ${1:-} in
   play) ;;
   "")
+    # libclang-rt-dev is the default clang's sanitizer and libFuzzer runtime.
     packages+=(
-      clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libxtst-dev
+      clang libclang-rt-dev libgtest-dev libbenchmark-dev libxtst-dev
       xvfb xdotool x11-utils imagemagick openbox xterm tmux
       mutter kwin-wayland kwin-x11 xwayland xfwm4 gjs dbus-daemon
-      lintian desktop-file-utils appstream man-db librsvg2-bin
+      lintian desktop-file-utils appstream man-db librsvg2-bin debootstrap
     )
     ;;
   *) fail "usage: setup.sh [play]" ;;
@@ -67,6 +67,7 @@ for p in "${packages[@]}"; do
   fi
 done
 if [ "${#missing[@]}" -gt 0 ]; then
+  need_root "installing the Debian packages ${missing[*]}"
   say "installing Debian packages: ${missing[*]}"
   as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q \
     || fail "apt-get update failed: the Debian archive is unreachable or apt is misconfigured"
@@ -83,49 +84,29 @@ if pkg-config --atleast-version=5.5 raylib 2>/dev/null; then
   say "raylib $(pkg-config --modversion raylib) is installed on the system: using it (${SECONDS}s)"
   exit 0
 fi
-if [ -f "$deps_prefix/.raylib-ready" ]; then
-  say "raylib $(cat "$deps_prefix/.raylib-ready") already built in $deps_prefix: nothing to do (${SECONDS}s)"
+if [ -f "$ready" ] && [ "$(cat "$ready")" = "raylib $raylib_version, GLFW $glfw_version" ]; then
+  say "raylib $raylib_version already built in $deps_prefix: nothing to do (${SECONDS}s)"
   exit 0
 fi
+# Only a prefix setup made (it holds the mark), or a new or empty one.
+if [ -e "$deps_prefix" ] && [ ! -f "$ready" ] \
+    && [ -n "$(find "$deps_prefix" -maxdepth 0 \( ! -type d -o ! -empty \) 2>/dev/null)" ]; then
+  fail "$deps_prefix holds files that setup did not make; it changes nothing there: set COMBAT_QEROVIN_DEPS to a new or empty folder"
+fi
+[ -f "$ready" ] && say "$deps_prefix holds $(cat "$ready"), not the tested raylib $raylib_version, GLFW $glfw_version: building those"
 
-# The mirror the machine already uses for Debian itself: the first source
-# of the release's own suite (not -security, not a third-party archive),
-# from deb822 .sources files first, then from one-line .list files.
-codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-find_mirror() {
-  local f uri
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    uri=$(awk -v want="$codename" '
-      function check() { if (uris != "" && has_suite) { print uris; found = 1; exit } }
-      /^[ \t]*$/ { check(); uris = ""; has_suite = 0; next }
-      tolower($1) == "uris:"   { uris = $2 }
-      tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == want) has_suite = 1 }
-      END { if (!found) check() }' "$f")
-    [ -n "$uri" ] && { echo "$uri"; return; }
-  done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    uri=$(awk -v want="$codename" '
-      $1 == "deb" || $1 == "deb-src" {
-        i = 2; if ($i ~ /^\[/) while ($i !~ /\]$/) i++
-        if ($i ~ /^\[/ || $i ~ /\]$/) i++
-        if ($(i + 1) == want) { print $i; exit } }' "$f")
-    [ -n "$uri" ] && { echo "$uri"; return; }
-  done
-}
 mirror=$(find_mirror)
 [ -n "$mirror" ] || fail "no Debian mirror found in /etc/apt/sources.list or /etc/apt/sources.list.d"
 [ -f "$keyring" ] || fail "$keyring is missing (install debian-archive-keyring)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-raylib.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+stage=
+trap 'rm -rf "$work"; [ -z "$stage" ] || rm -rf "$stage"' EXIT
 chmod 755 "$work"
 mkdir -p "$work/parts.d" "$work/lists/partial" "$work/cache/archives/partial" "$work/src"
-cat >"$work/sources.list" <<SOURCES
-deb-src [signed-by=$keyring] $mirror $raylib_suite main
-deb-src [signed-by=$keyring] $mirror $glfw_suite main
-SOURCES
+for suite in "${source_suites[@]}"; do
+  echo "deb-src [signed-by=$keyring] $mirror $suite main"
+done >"$work/sources.list"
 apt_private=(
   -o "Dir::Etc::SourceList=$work/sources.list"
   -o "Dir::Etc::SourceParts=$work/parts.d"
@@ -135,14 +116,36 @@ apt_private=(
   -o "APT::Sandbox::User=root"
 )
 
-say "no raylib 5.5 or later found: building raylib ($raylib_suite) and GLFW ($glfw_suite) from Debian's source packages"
+say "no raylib 5.5 or later found: building raylib and GLFW from Debian's source packages"
 say "fetching the source indexes from $mirror"
 apt-get -q "${apt_private[@]}" update >"$work/apt-update.log" 2>&1 \
   || { cat "$work/apt-update.log" >&2; fail "could not fetch Debian's source indexes from $mirror"; }
 
-say "downloading and verifying the source packages"
+# The tested version of a source package when the archive has it, else the
+# newest the archive has (the archive keeps only current versions).
+pick_version() { # package tested-version
+  local versions
+  versions=$(apt-cache "${apt_private[@]}" showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -u)
+  [ -n "$versions" ] || fail "the archive has no source package $1"
+  if grep -qxF "$2" <<<"$versions"; then
+    echo "$2"
+  else
+    local newest
+    newest=$(sort -V <<<"$versions" | tail -n 1)
+    say "the archive no longer has $1 $2, the version the game is tested with; building $newest, the newest it has" >&2
+    echo "$newest"
+  fi
+}
+raylib_build=$(pick_version raylib "$raylib_version")
+glfw_build=$(pick_version glfw3 "$glfw_version")
+if [ -f "$ready" ] && [ "$(cat "$ready")" = "raylib $raylib_build, GLFW $glfw_build" ]; then
+  say "raylib $raylib_build already built in $deps_prefix: nothing to do (${SECONDS}s)"
+  exit 0
+fi
+
+say "downloading and verifying raylib $raylib_build and GLFW $glfw_build"
 (cd "$work/src" && apt-get -q "${apt_private[@]}" source --download-only \
-    "raylib/$raylib_suite" "glfw3/$glfw_suite") >"$work/apt-source.log" 2>&1 \
+    "raylib=$raylib_build" "glfw3=$glfw_build") >"$work/apt-source.log" 2>&1 \
   || { cat "$work/apt-source.log" >&2; fail "could not download the raylib and GLFW source packages"; }
 
 say "unpacking"
@@ -154,25 +157,34 @@ glfw_src=$(find "$work/src" -maxdepth 1 -type d -name 'glfw3-*' | head -n 1)
 raylib_src=$(find "$work/src" -maxdepth 1 -type d -name 'raylib-*' | head -n 1)
 [ -n "$glfw_src" ] && [ -n "$raylib_src" ] || fail "the unpacked sources are not where expected"
 
+# Built for the prefix's own path, installed into a new folder beside it.
+parent=$(dirname "$deps_prefix")
+mkdir -p "$parent" || fail "cannot create $parent"
+stage=$(mktemp -d "$parent/.combat-qerovin-deps.XXXXXX") || fail "cannot write in $parent"
+
 build() { # name source-dir cmake-options...
   local name=$1 src=$2
   shift 2
   say "building $name from $(basename "$src")"
   cmake -S "$src" -B "$work/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$deps_prefix" -DCMAKE_PREFIX_PATH="$deps_prefix" \
+      -DCMAKE_INSTALL_PREFIX="$deps_prefix" -DCMAKE_PREFIX_PATH="$stage$deps_prefix" \
       -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DBUILD_SHARED_LIBS=OFF "$@" \
       >"$work/$name.log" 2>&1 \
     && cmake --build "$work/build-$name" >>"$work/$name.log" 2>&1 \
-    && cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 \
+    && DESTDIR=$stage cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 \
     || { tail -n 40 "$work/$name.log" >&2; fail "building $name failed"; }
 }
-
-rm -rf "$deps_prefix"
-mkdir -p "$deps_prefix" || fail "cannot create $deps_prefix"
 build glfw "$glfw_src" -DGLFW_BUILD_X11=ON -DGLFW_BUILD_WAYLAND=OFF \
   -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
 build raylib "$raylib_src" -DPLATFORM=Desktop -DUSE_EXTERNAL_GLFW=ON \
   -DBUILD_EXAMPLES=OFF -DCUSTOMIZE_BUILD=OFF
+echo "raylib $raylib_build, GLFW $glfw_build" >"$stage$deps_prefix/.raylib-ready"
 
-basename "$raylib_src" | sed 's/^raylib-//' >"$deps_prefix/.raylib-ready"
-say "raylib $(cat "$deps_prefix/.raylib-ready") installed in $deps_prefix (setup took ${SECONDS}s)"
+# Into place: an empty folder or one of setup's own is replaced.
+if [ -f "$ready" ]; then
+  mv "$deps_prefix" "$stage/old"
+elif [ -d "$deps_prefix" ]; then
+  rmdir "$deps_prefix" || fail "$deps_prefix is no longer empty: setup changes nothing there"
+fi
+mv "$stage$deps_prefix" "$deps_prefix"
+say "raylib $raylib_build and GLFW $glfw_build installed in $deps_prefix (setup took ${SECONDS}s)"

@@ -6,7 +6,8 @@
 # -noreset keeps the server from resetting each time its last client leaves
 # (the tests make many short-lived xdotool connections), so that no client
 # ever connects in the middle of a reset. Servers are started one at a time
-# (under a lock), and the command runs only once the display answers.
+# (under a lock of this user's own: a file in /tmp that another user made
+# cannot be opened), and the command runs only once the display answers.
 set -euo pipefail
 command -v Xvfb >/dev/null || { echo "with-xvfb: Xvfb is not installed (run scripts/setup.sh)" >&2; exit 1; }
 
@@ -15,7 +16,7 @@ xvfb_pid=
 trap '[ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true; rm -rf "$work"' EXIT
 mkfifo "$work/display"
 
-exec 9>"${TMPDIR:-/tmp}/combat-qerovin-xvfb.lock"
+exec 9>"${TMPDIR:-/tmp}/combat-qerovin-xvfb-$(id -u).lock"
 flock 9
 Xvfb -displayfd 3 -screen 0 "${QEROVIN_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
     3>"$work/display" 9>&- >"$work/xvfb.log" 2>&1 &

@@ -1,0 +1,48 @@
+# Shell functions the setup and test scripts share. Sourced, not run; the
+# sourcing script sets `tag`, the name its messages begin with.
+
+say() { printf '%s: %s\n' "$tag" "$*"; }
+fail() { printf '%s: error: %s\n' "$tag" "$*" >&2; exit 1; }
+
+# Stops at once, before any long work, when WHAT needs root rights that this
+# user cannot have: neither root, nor allowed by sudo (which may ask for the
+# password here, once, rather than in the middle of the work).
+need_root() { # what
+  [ "$(id -u)" -eq 0 ] && return 0
+  if command -v sudo >/dev/null 2>&1 && sudo -v; then
+    return 0
+  fi
+  fail "$1 needs root rights: run it as root, or as a user who may use sudo"
+}
+
+# Runs a command as root: directly when root already, else through sudo.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# The mirror this machine already uses for Debian itself: the first source
+# of its release's own suite (not -security, not a third-party archive),
+# from deb822 .sources files first, then from one-line .list files.
+find_mirror() {
+  local codename f uri
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    uri=$(awk -v want="$codename" '
+      function check() { if (uris != "" && has_suite) { print uris; found = 1; exit } }
+      /^[ \t]*$/ { check(); uris = ""; has_suite = 0; next }
+      tolower($1) == "uris:"   { uris = $2 }
+      tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == want) has_suite = 1 }
+      END { if (!found) check() }' "$f")
+    [ -n "$uri" ] && { echo "$uri"; return; }
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    uri=$(awk -v want="$codename" '
+      $1 == "deb" || $1 == "deb-src" {
+        i = 2; if ($i ~ /^\[/) while ($i !~ /\]$/) i++
+        if ($i ~ /^\[/ || $i ~ /\]$/) i++
+        if ($(i + 1) == want) { print $i; exit } }' "$f")
+    [ -n "$uri" ] && { echo "$uri"; return; }
+  done
+}
