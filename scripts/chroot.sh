@@ -6,15 +6,19 @@
 #                                ca-certificates) into DIR, a new folder, from
 #                                this machine's own mirror, with this
 #                                machine's apt settings copied in
-#   chroot.sh run DIR COMMAND... run COMMAND in DIR, as root, with a clean
-#                                environment (CI kept), and DIR's /proc,
-#                                /sys, /dev and /tmp mounted
+#   chroot.sh run [--same-pid] DIR COMMAND...
+#                                run COMMAND in DIR, as root, with a clean
+#                                environment (CI and DISPLAY kept), and DIR's
+#                                /proc, /sys, /dev and /tmp mounted;
+#                                --same-pid runs it as this very process
+#                                (for a test that watches its pid), not in
+#                                a pid namespace
 #   chroot.sh remove DIR         delete a DIR that `make` made
 #
-# Every mount is made in a private mount namespace, and every process runs
-# in a private pid namespace: when the command ends, its mounts are gone
-# and so is any process it left behind, so nothing of the machine's is
-# ever under DIR when DIR is deleted. Needs root.
+# Every mount is made in a private mount namespace, and the command runs in
+# a private pid namespace unless told otherwise: when the command ends, its
+# mounts are gone and so is any process it left behind, so nothing of the
+# machine's is ever under DIR when DIR is deleted. Needs root.
 set -euo pipefail
 tag=chroot
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,8 +43,13 @@ make_chroot() { # release dir
       >"$dir.debootstrap.log" 2>&1 \
     || { tail -n 30 "$dir.debootstrap.log" >&2; fail "debootstrap $release failed (log: $dir.debootstrap.log)"; }
   rm -f "$dir.debootstrap.log"
-  # The machine's own apt settings (a proxy, or a frozen archive's dates).
-  cp -a /etc/apt/apt.conf.d/. "$dir/etc/apt/apt.conf.d/"
+  # The machine's own apt settings (a proxy, or a frozen archive's dates):
+  # the files no package owns (a package's own would clash with the
+  # chroot's, or be asked about when that package is installed).
+  local f
+  for f in /etc/apt/apt.conf.d/*; do
+    [ -f "$f" ] && ! dpkg -S "$f" >/dev/null 2>&1 && cp "$f" "$dir/etc/apt/apt.conf.d/"
+  done
   cp -L /etc/resolv.conf "$dir/etc/resolv.conf" 2>/dev/null || true
 }
 
@@ -53,14 +62,19 @@ enter() { # dir command...
   mount --rbind /sys "$dir/sys"
   mount -t tmpfs -o mode=1777 tmpfs "$dir/tmp"
   exec chroot "$dir" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-      HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" ${CI:+CI=$CI} "$@"
+      HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" ${CI:+CI=$CI} ${DISPLAY:+DISPLAY=$DISPLAY} "$@"
 }
 
-run_chroot() { # dir command...
+run_chroot() { # [--same-pid] dir command...
+  local pid_namespace=(--pid --fork --kill-child)
+  if [ "$1" = --same-pid ]; then
+    pid_namespace=()
+    shift
+  fi
   local dir=$1
   shift
   [ -f "$dir/$mark" ] || fail "$dir was not made by chroot.sh make"
-  unshare --mount --propagation private --pid --fork --kill-child -- \
+  exec unshare --mount --propagation private "${pid_namespace[@]}" -- \
       bash "$here/chroot.sh" --enter "$dir" "$@"
 }
 

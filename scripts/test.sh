@@ -5,11 +5,15 @@
 #      under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. a bounded fuzz run of the console combat (QEROVIN_FUZZ_SECONDS,
 #      60 by default);
-#   4. the Debian package: built, checked by lintian, installed with apt,
-#      run, and removed; and `cmake --install` to a temporary prefix.
-# Warnings are errors when CI is set.
+#   4. the Debian package: built, checked by lintian, installed with apt
+#      on a clean system of this release (a chroot), run there, and
+#      removed; and `cmake --install` to a temporary prefix.
+# Warnings are errors when CI is set. Needs root, or sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tag=test
+. scripts/common.sh
+need_root "scripts/test.sh (the setup and the package test)"
 bash scripts/setup.sh
 
 werror=OFF

@@ -4,41 +4,47 @@
 #   1. scripts/package.sh builds the package, lintian finds nothing wrong in
 #      it, and a second build from a copy of the sources at another path
 #      gives the very same file;
-#   2. apt installs it; the desktop entry, the metainfo and the manual page
-#      pass their validators and tools, and all show one version;
-#   3. the installed game shows its menu under Xvfb and Quit exits 0;
-#   4. dpkg -r leaves none of its files behind;
+#   2. on a clean system of this machine's Debian release (a chroot with
+#      nothing but the base system, as a player's machine may be), apt
+#      installs it and the Depends it names; the desktop entry, the
+#      metainfo and the manual page pass their validators and tools, and
+#      all show one version;
+#   3. the game installed there shows its menu, plays a fight and exits 0 on
+#      Quit;
+#   4. dpkg -r there leaves none of its files behind;
 #   5. `cmake --install BUILD --prefix P` gives an entry whose Exec is P's
 #      game, for a plain prefix and one with characters the entry must quote.
+# The machine's own packages are never touched.
 #
 # Usage: package_test.sh BUILD (a configured build of the game, for step 5).
-# It installs and removes the package on this machine, so it needs root (or
-# sudo). Every step runs under a timeout.
+# The clean system needs root (or sudo). Every step runs under a timeout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tag=package_test
+. scripts/common.sh
 
 build=$1
 game=/usr/games/combat-qerovin
+# The clean system, in a folder of the project's (chroot.sh deletes only
+# the folders it made).
+system=$PWD/build-package/system
 
 work=$(mktemp -d)
-installed_here=
-sudo=
-[ "$(id -u)" -eq 0 ] || sudo=sudo
+system_made=
 
 cleanup() {
-  if [ -n "$installed_here" ]; then
-    $sudo timeout 120 dpkg -r combat-qerovin >/dev/null 2>&1 || true
-  fi
+  [ -z "$system_made" ] || as_root bash scripts/chroot.sh remove "$system" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-installed() { [[ "$(dpkg-query -W -f='${Status}' combat-qerovin 2>/dev/null)" == *' ok installed' ]]; }
 step() { echo "-- $*"; }
+in_system() { as_root timeout 300 bash scripts/chroot.sh run "$system" "$@"; }
 
-for tool in lintian desktop-file-validate appstreamcli man rsvg-convert; do
+need_root "the package test's clean system"
+for tool in lintian desktop-file-validate appstreamcli man rsvg-convert debootstrap; do
   command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
 
@@ -46,6 +52,7 @@ version=$(sed -n 's/^project([a-z_]* VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt
 [ -n "$version" ] || fail "no version in the project() of CMakeLists.txt"
 arch=$(dpkg --print-architecture)
 deb=dist/combat-qerovin_${version}_${arch}.deb
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
 # ---------------------------------------------------------------------------
 step "building the package"
@@ -70,21 +77,21 @@ cmp "$deb" "$copy/$deb" || {
 }
 
 # ---------------------------------------------------------------------------
-step "installing with apt"
-if installed; then
-  echo "note: combat-qerovin was installed already; the test replaces it, then removes it"
-fi
-# Docker-style images tell dpkg to leave out manual pages and documentation;
-# this package's own are let in, so that man finds the page.
-installed_here=yes
-$sudo env DEBIAN_FRONTEND=noninteractive timeout 300 apt-get install -y -q \
-    -o Dpkg::Options::=--path-include=/usr/share/man/man6/combat-qerovin.6.gz \
-    -o Dpkg::Options::=--path-include='/usr/share/doc/combat-qerovin/*' \
-    "./$deb" >"$work/apt.log" 2>&1 \
-  || { cat "$work/apt.log" >&2; fail "apt could not install $deb"; }
-[ -x "$game" ] || fail "$game is not installed"
+step "a clean Debian $release system"
+as_root bash scripts/chroot.sh remove "$system"
+system_made=yes
+as_root timeout 600 bash scripts/chroot.sh make "$release" "$system"
 
-entry=/usr/share/applications/combat-qerovin.desktop
+step "installing with apt there"
+as_root cp "$deb" "$system/root/"
+in_system env DEBIAN_FRONTEND=noninteractive apt-get update -q >"$work/apt.log" 2>&1 \
+  && in_system env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+      "/root/$(basename "$deb")" >>"$work/apt.log" 2>&1 \
+  || { cat "$work/apt.log" >&2; fail "apt could not install $deb on a clean system"; }
+[ -x "$system$game" ] || fail "$game is not installed"
+echo "$(grep -c '^Setting up ' "$work/apt.log") packages set up, the game and its Depends"
+
+entry=$system/usr/share/applications/combat-qerovin.desktop
 step "the desktop entry"
 timeout 60 desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"
 key() { sed -n "s/^$1=//p" "$entry"; }
@@ -94,21 +101,22 @@ key() { sed -n "s/^$1=//p" "$entry"; }
 [ -n "$(key Comment)" ] || fail "the entry has no comment"
 icon=$(key Icon)
 [ -n "$icon" ] || fail "the entry has no icon"
-svg=/usr/share/icons/hicolor/scalable/apps/$icon.svg
+svg=$system/usr/share/icons/hicolor/scalable/apps/$icon.svg
 [ -f "$svg" ] || fail "no icon $icon in the hicolor theme"
 timeout 60 rsvg-convert -w 64 -h 64 "$svg" -o "$work/icon.png" || fail "the icon does not render"
 [[ "$(/usr/bin/convert "$work/icon.png" -format %c histogram:info:-)" == *'#0079F1'* ]] \
   || fail "the rendered icon holds no menu blue"
 
+in_system dpkg -L combat-qerovin >"$work/files"
 step "the AppStream metainfo"
-metainfo=$(dpkg -L combat-qerovin | grep '^/usr/share/metainfo/.*\.metainfo\.xml$') \
+metainfo=$system$(grep '^/usr/share/metainfo/.*\.metainfo\.xml$' "$work/files") \
   || fail "the package has no metainfo"
 timeout 60 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
 
 step "the manual page"
-page=$(timeout 30 man -w 6 combat-qerovin) || fail "man does not find combat-qerovin(6)"
-[ "$page" = /usr/share/man/man6/combat-qerovin.6.gz ] || fail "man finds $page"
-timeout 60 env LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 6 combat-qerovin >"$work/man.txt" 2>"$work/man.err"
+page=$(timeout 30 man -M "$system/usr/share/man" -w 6 combat-qerovin) || fail "man does not find combat-qerovin(6)"
+[ "$page" = "$system/usr/share/man/man6/combat-qerovin.6.gz" ] || fail "man finds $page"
+timeout 60 env LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/man.txt" 2>"$work/man.err"
 [ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "the manual page does not format cleanly"; }
 for words in 'EXIT STATUS' COMBAT_QEROVIN_LOG END_SPELL; do
   grep -q "$words" "$work/man.txt" || fail "the manual page does not tell of $words"
@@ -116,7 +124,7 @@ done
 
 step "one version: the project's, in the package, the metainfo and the manual page"
 shown=(
-  "package $(dpkg-query -W -f='${Version}' combat-qerovin)"
+  "package $(in_system dpkg-query -W -f='${Version}' combat-qerovin)"
   "metainfo $(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo")"
   "manual $(zcat "$page" | sed -n 's/^\.TH .*"Combat Qerovin \([^"]*\)".*/\1/p')"
 )
@@ -124,21 +132,27 @@ for s in "${shown[@]}"; do
   [ "${s#* }" = "$version" ] || fail "the ${s%% *} shows version '${s#* }', the project is $version"
 done
 
-step "the installed game under Xvfb: the menu, and Quit exits 0"
-for case_name in menu clicks; do
-  timeout 120 bash scripts/with-xvfb.sh bash tests/e2e_test.sh "$game" "$case_name"
+step "the installed game under Xvfb: the menu, a fight, and Quit exits 0"
+# The game runs in the clean system; the test looks at it from here, by
+# its window and its pid, which the wrapper keeps.
+printf '#!/bin/sh\nexec bash %q run --same-pid %q %q "$@"\n' \
+    "$PWD/scripts/chroot.sh" "$system" "$game" >"$work/game"
+chmod 755 "$work/game"
+for case_name in menu clicks play; do
+  as_root timeout 120 bash scripts/with-xvfb.sh bash tests/e2e_test.sh "$work/game" "$case_name"
 done
 
 # ---------------------------------------------------------------------------
-step "dpkg -r"
-dpkg -L combat-qerovin >"$work/files"
-$sudo timeout 120 dpkg -r combat-qerovin >/dev/null
-installed_here=
-! installed || fail "dpkg still lists combat-qerovin as installed"
+step "dpkg -r there"
+in_system dpkg -r combat-qerovin >/dev/null
+[ -z "$(in_system dpkg-query -W -f='${db:Status-Status}' combat-qerovin 2>/dev/null | grep -v not-installed)" ] \
+  || fail "dpkg still lists combat-qerovin as installed"
 while IFS= read -r f; do
-  [ -d "$f" ] || [ ! -e "$f" ] || fail "$f is still there after dpkg -r"
+  [ -d "$system$f" ] || [ ! -e "$system$f" ] || fail "$f is still there after dpkg -r"
 done <"$work/files"
-[ ! -e "$game" ] || fail "$game is still there after dpkg -r"
+[ ! -e "$system$game" ] || fail "$game is still there after dpkg -r"
+as_root bash scripts/chroot.sh remove "$system"
+system_made=
 
 # ---------------------------------------------------------------------------
 step "cmake --install to a prefix given at install time"

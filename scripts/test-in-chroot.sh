@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs the test command (scripts/test.sh) on a clean Debian system: a new
+# chroot of RELEASE (scripts/chroot.sh make), with a clone of this
+# repository's HEAD in it, so only what is committed is tested. The chroot
+# is deleted afterwards, whatever the outcome.
+#
+# Usage: test-in-chroot.sh RELEASE   (say: trixie)
+# Needs root (or sudo). CI passes through.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tag=test-in-chroot
+. scripts/common.sh
+
+[ $# -eq 1 ] || fail "usage: test-in-chroot.sh RELEASE"
+release=$1
+need_root "testing on a clean Debian $release"
+system=$PWD/build-chroot-$release
+
+as_root bash scripts/chroot.sh remove "$system"
+trap 'as_root bash scripts/chroot.sh remove "$system" || true' EXIT
+as_root bash scripts/chroot.sh make "$release" "$system"
+as_root git clone -q "$PWD" "$system/root/combat-qerovin"
+say "running scripts/test.sh on Debian $release (HEAD $(git rev-parse --short HEAD))"
+as_root env ${CI:+CI=$CI} bash scripts/chroot.sh run "$system" \
+    bash -c 'cd /root/combat-qerovin && exec bash scripts/test.sh' </dev/null
+say "scripts/test.sh passed on a clean Debian $release (${SECONDS}s)"
