@@ -57,6 +57,9 @@ make_chroot() { # release dir
 enter() { # dir command...
   local dir=$1
   shift
+  # DIR on itself: the chroot's / is then a mount of its own, which tools
+  # that make mount namespaces inside it (unshare) need.
+  mount --bind "$dir" "$dir"
   mount --rbind /dev "$dir/dev"
   mount -t proc proc "$dir/proc"
   mount --rbind /sys "$dir/sys"

@@ -143,9 +143,16 @@ main_thread_in() { # read|poll
 fight_reading() { alive; main_thread_in read; }
 menu_waiting() { alive; main_thread_in poll; }
 
+# A program's own window of that title, found by the program's pid too: a
+# window manager's frame may carry the same title (mutter 48's do).
+window_of() { # pid title [xdotool search options...]
+  local pid=$1 title=$2
+  shift 2
+  xdotool search --all "$@" --pid "$pid" --name "^$title\$" 2>/dev/null | head -n 1 | grep .
+}
 window_id() {
   game_running || fail "the game ended before its window appeared"
-  xdotool search --name '^Combat Qerovin$' 2>/dev/null | head -n 1 | grep .
+  window_of "$game_pid" 'Combat Qerovin'
 }
 
 # Waits for the game to end and checks its exit status.
@@ -401,15 +408,16 @@ start_terminal() {
   [ -x "${QEROVIN_DESKTOP_REQUEST:-}" ] || fail "QEROVIN_DESKTOP_REQUEST does not name tests/desktop_request"
   : >"$work/out"
   xterm -geometry 100x45+0+0 -title "Combat terminal" -e tail -f "$work/out" >/dev/null 2>&1 &
-  helper_pids+=($!)
+  term_pid=$!
+  helper_pids+=("$term_pid")
   wait_for "the terminal window" terminal_mapped
-  term=$(hex_id "$(xdotool search --name '^Combat terminal$' | head -n 1)")
+  term=$(hex_id "$(window_of "$term_pid" 'Combat terminal')")
   # A window manager may keep a new window from the focus (xfwm4 does, at
   # times): the player would then click it, the test asks as a task bar.
   [ "$(active_window)" = "$term" ] || desktop_request activate "$term"
   wait_for "the terminal to be active" terminal_active
 }
-terminal_mapped() { xdotool search --onlyvisible --name '^Combat terminal$' >/dev/null 2>&1; }
+terminal_mapped() { window_of "$term_pid" 'Combat terminal' --onlyvisible >/dev/null; }
 terminal_active() { [ "$(active_window)" = "$term" ]; }
 # Window ids as xprop prints them. An empty id would make xwininfo wait for
 # a window to be picked with the mouse.
@@ -904,7 +912,7 @@ case_expose() {
   click_button quit
   expect_exit 0
 }
-covered() { alive; xdotool search --onlyvisible --name '^Over the menu$' >/dev/null 2>&1 && ! menu_shown; }
+covered() { alive; window_of "$xterm_pid" 'Over the menu' --onlyvisible >/dev/null && ! menu_shown; }
 
 # The keyboard: Return plays on Play's focus; Down moves it to Quit, where
 # a mark shows it, Up back; Down and Return quit.
