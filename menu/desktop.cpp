@@ -16,6 +16,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 struct GameWindow {
@@ -108,11 +111,29 @@ bool window_manager_running() {
     return running;
 }
 
+// GNOME's mutter 48 on X11 crashes on the release of a pointer button that
+// was pressed on a window withdrawn since. Play acts on the press, so the
+// window waits for the player to let go; a button held for seconds (or a
+// pointer that never reports the release) does not hold the fight back.
+void wait_for_pointer_buttons_up(const GameWindow& game) {
+    constexpr unsigned buttons = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < give_up) {
+        Window root, child;
+        int root_x, root_y, x, y;
+        unsigned mask = 0;
+        XQueryPointer(game.display, game.window, &root, &child, &root_x, &root_y, &x, &y, &mask);
+        if ((mask & buttons) == 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 }  // namespace
 
 void make_way_for_fight() {
     if (!window_manager_running()) return;
     const GameWindow game = find_game_window();
+    wait_for_pointer_buttons_up(game);
     XWithdrawWindow(game.display, game.window, DefaultScreen(game.display));
     XFlush(game.display);
 }

@@ -12,9 +12,10 @@
 // whose names clash with raylib's: hence a file of its own.
 #pragma once
 
-// Withdraws the window under a window manager. Whether one runs is asked
-// once, on the first call; on a bare X server, or off X11, there is none,
-// and the window stays where it is during a fight.
+// Withdraws the window under a window manager, once no pointer button is
+// held (for at most 3 s). Whether one runs is asked once, on the first
+// call; on a bare X server, or off X11, there is none, and the window stays
+// where it is during a fight.
 void make_way_for_fight();
 
 // Marks the end of the fight with the X server and waits for its answer.

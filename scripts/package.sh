@@ -5,8 +5,10 @@
 # (in build-package/, with Debian's hardening flags), installs it into a
 # staging tree under /usr with the game in /usr/games, adds the Debian
 # copyright and changelog, and packs it with dpkg-deb. Depends comes from
-# the libraries the game is linked with (dpkg-shlibdeps), plus the OpenGL
-# library that GLFW loads at run time.
+# the libraries the game is linked with (dpkg-shlibdeps), plus two that
+# GLFW loads at run time: the OpenGL library, and XRandR, without which the
+# full-screen window is not placed on the monitor (packaging/control; the
+# ones GLFW can do without are recommended).
 #
 # The same sources give the same package: every file is dated
 # SOURCE_DATE_EPOCH (by default, the date of the changelog's last entry),
