@@ -19,8 +19,7 @@
 # a user namespace too. Not in a pid namespace: the compositor picks its
 # display number by the lock files in /tmp, and would take another server's
 # lock for a stale one (and delete it) if that server's process were out of
-# its sight. The screen is 1280x1024. Exits 77 (skipped) for mutter_x11 on
-# a mutter that cannot show the game again (48 and later, see below).
+# its sight. The screen is 1280x1024.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 width=1280
@@ -149,10 +148,6 @@ session() { # status-file command...
   mv "$status_file.tmp" "$status_file"
 }
 
-# The exit status of a command not run, which CTest reports as skipped.
-skipped=77
-mutter_major() { local v; v=$(mutter --version 2>/dev/null | sed -n 's/^mutter \([0-9]*\).*/\1/p;q'); echo "${v:-0}"; }
-
 main() {
   [ "$#" -ge 2 ] || fail "usage: with-desktop.sh DESKTOP COMMAND [ARGS...]"
   local desktop=$1
@@ -162,13 +157,6 @@ main() {
     bare) exec bash "$here/with-xvfb.sh" "$@" ;;
     openbox | xfwm4 | kwin_x11 | mutter_x11)
       need dbus-daemon "${desktop/mutter_x11/mutter}" xprop xdpyinfo
-      if [ "$desktop" = mutter_x11 ] && [ "$(mutter_major)" -ge 48 ]; then
-        # mutter 48 on X11 never shows again a window that was mapped
-        # undecorated (as raylib's full screen is) once it is withdrawn and
-        # mapped: an xterm does the same. The game cannot come back there.
-        echo "with-desktop: skipped: mutter $(mutter_major) on X11 does not show a window mapped again" >&2
-        exit "$skipped"
-      fi
       exec bash "$here/with-xvfb.sh" bash "$here/with-desktop.sh" --on-xvfb "$desktop" "$@"
       ;;
     mutter | kwin)
