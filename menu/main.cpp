@@ -54,6 +54,10 @@ int main() {
     SetTraceLogCallback(log_to_stderr);
     SetTraceLogLevel(log_level_from_environment());
 
+    // Born without decorations, as full screen makes it anyway: mutter 48
+    // on X11 never shows again a window that lost its frame while mapped,
+    // once it is withdrawn for a fight and mapped after.
+    SetConfigFlags(FLAG_WINDOW_UNDECORATED);
     InitWindow(300, 233, "Combat Qerovin");
     if (!IsWindowReady()) {
         std::fprintf(stderr, "combat-qerovin: cannot open the game window; "
