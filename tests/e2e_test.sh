@@ -252,8 +252,10 @@ shoot() {
   local w=root
   case $desktop in
     mutter | kwin)
+      # The window's own pixels: they show the menu before the compositor
+      # has put the window full screen at the origin, where it is clicked.
       w=$(game_hex_id) || return 1
-      [ "$(map_state "$w")" = IsViewable ] || return 1
+      [ "$(map_state "$w")" = IsViewable ] && [ "$(placed_at "$w")" = "0,0 ${screen_w}x${screen_h}" ] || return 1
       ;;
   esac
   timeout 10 "$import" -silent -window "$w" "$work/shot.png"
@@ -429,6 +431,10 @@ desktop_request() { "$QEROVIN_DESKTOP_REQUEST" "$@"; }
 # Window properties, one word each.
 wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/ { print $3 }'; }
 map_state() { xwininfo -id "$1" | awk '/Map State:/ { print $3 }'; }
+placed_at() { # X,Y WxH on the screen
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x "," y " " w "x" h }'
+}
 top_of_stacking() { xprop -root _NET_CLIENT_LIST_STACKING | awk '{ print $NF }'; }
 # The first value only: xfwm4 adds a second.
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p'; }
