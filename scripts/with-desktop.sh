@@ -95,7 +95,7 @@ in_namespaces() { # desktop command...
   if [ ! -d /tmp/.X11-unix ]; then
     [ "$(id -ru)" -eq 0 ] && [ -z "${QEROVIN_IN_USER_NAMESPACE:-}" ] \
       || fail "/tmp/.X11-unix is missing: start any X server once (or run as root)"
-    mkdir -m 1777 /tmp/.X11-unix
+    mkdir -p -m 1777 /tmp/.X11-unix
   fi
   mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
   ip link set lo up 2>/dev/null || true
