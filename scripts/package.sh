@@ -46,6 +46,13 @@ strip --remove-section=.comment --remove-section=.note "$root/usr/games/combat-q
 doc=$root/usr/share/doc/combat-qerovin
 mkdir -p "$doc"
 cp packaging/copyright "$doc/copyright"
+# Where this release's lintian checks the metainfo with AppStream 1.0 (from
+# Debian 13 on): an older lintian takes an override of a check it does not
+# have for an error.
+if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
+  mkdir -p "$root/usr/share/lintian/overrides"
+  cp packaging/lintian-overrides "$root/usr/share/lintian/overrides/combat-qerovin"
+fi
 # A native package: its one changelog is changelog.gz.
 gzip -9n <"$build/packaging/changelog" >"$doc/changelog.gz"
 gzip -9n "$root/usr/share/man/man6/combat-qerovin.6"

@@ -54,6 +54,13 @@ arch=$(dpkg --print-architecture)
 deb=dist/combat-qerovin_${version}_${arch}.deb
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
+# AppStream 1.0 (Debian 13) fails a component without a homepage, which the
+# game does not have (packaging/lintian-overrides); that one issue is let
+# through, every other one still fails.
+appstream_checks=(--no-net)
+appstream_major=$(appstreamcli --version | sed -n 's/.*version: \([0-9]*\)\..*/\1/p' | head -n 1)
+[ "${appstream_major:-0}" -lt 1 ] || appstream_checks+=(--override=url-homepage-missing=info)
+
 # ---------------------------------------------------------------------------
 step "building the package"
 rm -f "$deb"
@@ -111,7 +118,7 @@ in_system dpkg -L combat-qerovin >"$work/files"
 step "the AppStream metainfo"
 metainfo=$system$(grep '^/usr/share/metainfo/.*\.metainfo\.xml$' "$work/files") \
   || fail "the package has no metainfo"
-timeout 60 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+timeout 60 appstreamcli validate "${appstream_checks[@]}" "$metainfo" || fail "appstreamcli rejects $metainfo"
 
 step "the manual page"
 page=$(timeout 30 man -M "$system/usr/share/man" -w 6 combat-qerovin) || fail "man does not find combat-qerovin(6)"
@@ -175,7 +182,7 @@ done
 # The plain entry's Exec runs the game just installed: without a display,
 # it says so and exits 1.
 timeout 60 bash tests/e2e_test.sh "$work/plain/bin/combat-qerovin" no_display
-timeout 60 appstreamcli validate-tree --no-net "$work/plain" \
+timeout 60 appstreamcli validate-tree "${appstream_checks[@]}" "$work/plain" \
   || fail "the installed tree's metainfo does not match its desktop entry"
 
 echo "ok: package"
