@@ -654,6 +654,28 @@ case_round_trip() {
   expect_gap 2 "${arzkalin_turn[@]}"
 }
 
+# A press on Play held for a second: the window stays until the button is
+# let go (mutter 48 on X11 crashes on the release of a press made on a
+# window withdrawn since), then makes way for the fight.
+case_held_press() {
+  start_terminal
+  start_game
+  local px py rest
+  read -r px py rest < <(box_of play)
+  send_input move "$px" "$py" sleep 0.1 down sleep 1
+  [ "$(map_state "$(game_hex_id)")" = IsViewable ] || fail "the window made way while the button was held"
+  expect_no_output
+  send_input up
+  wait_for "the window to make way" made_way
+  wait_for "the fight" screen_shown 1
+  type_line 4
+  wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+  wait_for "the window to come back" came_back
+  wait_for "the menu" menu_waiting
+  click_button quit
+  expect_exit 0
+}
+
 # On a desktop the window must be back before it can be clicked.
 wait_for_menu_after_fight() {
   [ "$desktop" = bare ] || wait_for "the window to come back" came_back
@@ -962,7 +984,7 @@ for tool in xdotool xwininfo xprop tmux "$import" "$convert"; do
 done
 case "$case_name" in
   menu | clicks | play | close | terminal | pipe | long_word | idle | no_display | taps | expose | keyboard \
-    | round_trip | input_mid_fight | close_mid_fight | activate_mid_fight)
+    | round_trip | input_mid_fight | close_mid_fight | activate_mid_fight | held_press)
     "case_$case_name" ;;
   closed_stdin | closed_stdout | closed_stderr) case_closed "${case_name#closed_}" ;;
   *) fail "unknown case" ;;
