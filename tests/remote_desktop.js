@@ -34,8 +34,14 @@ function deliver(words) {
         switch (word) {
         case 'move':
             // Relative motion needs no screen-cast stream; the pointer is
-            // first pushed into the top left corner, where it stops.
+            // first pushed into the top left corner, where it stops. mutter
+            // 48 merges motions that come in one go: a move back to where
+            // the pointer was (the screen's centre, where it starts, is
+            // Play's) would then be no move, the window under it would not
+            // learn of the pointer, and the press would reach nobody. So
+            // the corner is reached first, on its own.
             notify('NotifyPointerMotionRelative', '(dd)', [-1e5, -1e5]);
+            GLib.usleep(50000);
             notify('NotifyPointerMotionRelative', '(dd)', [Number(words.shift()), Number(words.shift())]);
             break;
         case 'down': case 'up':
