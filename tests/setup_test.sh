@@ -21,15 +21,16 @@ cases=(
 )
 for row in "${cases[@]}"; do
   name=${row%%|*}
-  prefix=$work/${name// /-}
+  prefix=$work/tree/${name// /-}
+  mkdir -p "$work/tree"
   eval "${row#*|}"
-  before=$(cd "$work" && find . ! -name out -exec stat -c '%n %s %Y' {} + | sort)
+  before=$(cd "$work/tree" && find . -exec stat -c '%n %s %y' {} + | sort)
   status=0
   COMBAT_QEROVIN_DEPS=$prefix timeout 60 bash scripts/setup.sh play >"$work/out" 2>&1 || status=$?
   [ "$status" -eq 1 ] || { cat "$work/out" >&2; fail "$name: exit status $status, expected 1"; }
   grep -q "setup: error: $prefix holds files that setup did not make" "$work/out" \
     || { cat "$work/out" >&2; fail "$name: no message naming the prefix"; }
-  after=$(cd "$work" && find . ! -name out -exec stat -c '%n %s %Y' {} + | sort)
+  after=$(cd "$work/tree" && find . -exec stat -c '%n %s %y' {} + | sort)
   [ "$before" = "$after" ] || fail "$name: setup changed the prefix or what is beside it"
   rm -rf "$prefix"
 done
