@@ -19,7 +19,12 @@ system=$PWD/build-chroot-$release
 as_root bash scripts/chroot.sh remove "$system"
 trap 'as_root bash scripts/chroot.sh remove "$system" || true' EXIT
 as_root bash scripts/chroot.sh make "$release" "$system"
-as_root git clone -q "$PWD" "$system/root/combat-qerovin"
+# Cloned as this user (root's git would refuse a user's repository), then
+# copied in as root's own (so is root's git in there).
+clone=$(mktemp -d)
+trap 'rm -rf "$clone"; as_root bash scripts/chroot.sh remove "$system" || true' EXIT
+git clone -q "$PWD" "$clone/combat-qerovin"
+as_root cp -r "$clone/combat-qerovin" "$system/root/"
 say "running scripts/test.sh on Debian $release (HEAD $(git rev-parse --short HEAD))"
 as_root env ${CI:+CI=$CI} bash scripts/chroot.sh run "$system" \
     bash -c 'cd /root/combat-qerovin && exec bash scripts/test.sh' </dev/null
