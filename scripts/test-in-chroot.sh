@@ -19,8 +19,8 @@ system=$PWD/build-chroot-$release
 as_root bash scripts/chroot.sh remove "$system"
 trap 'as_root bash scripts/chroot.sh remove "$system" || true' EXIT
 as_root bash scripts/chroot.sh make "$release" "$system"
-# Cloned as this user (root's git would refuse a user's repository), then
-# copied in as root's own (so is root's git in there).
+# Git refuses to work in a repository another user owns: the clone is made
+# as this user, and copied in owned by root, who runs the tests there.
 clone=$(mktemp -d)
 trap 'rm -rf "$clone"; as_root bash scripts/chroot.sh remove "$system" || true' EXIT
 git clone -q "$PWD" "$clone/combat-qerovin"
