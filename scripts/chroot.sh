@@ -40,9 +40,9 @@ make_chroot() { # release dir
   say "debootstrap $release into $dir from $mirror"
   unshare --mount --propagation private -- \
       debootstrap --variant=minbase --include=git,ca-certificates "$release" "$dir" "$mirror" \
-      >"$dir.debootstrap.log" 2>&1 \
-    || { tail -n 30 "$dir.debootstrap.log" >&2; fail "debootstrap $release failed (log: $dir.debootstrap.log)"; }
-  rm -f "$dir.debootstrap.log"
+      >"$dir/.debootstrap-output.log" 2>&1 \
+    || { tail -n 30 "$dir/.debootstrap-output.log" >&2; fail "debootstrap $release failed (log: $dir/.debootstrap-output.log)"; }
+  rm -f "$dir/.debootstrap-output.log"
   # The machine's own apt settings (a proxy, or a frozen archive's dates):
   # the files no package owns (a package's own would clash with the
   # chroot's, or be asked about when that package is installed).
