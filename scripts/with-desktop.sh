@@ -34,11 +34,13 @@ need() {
 }
 
 # Waits, for at most 30 s, until the display answers and its window
-# manager has said so on the root window.
-wait_for_desktop() {
+# manager has said so on the root window; gives up at once if the process
+# given has ended.
+wait_for_desktop() { # [pid]
   local i
   for i in $(seq 300); do
     xdpyinfo >/dev/null 2>&1 && wm_running && return 0
+    [ -z "${1:-}" ] || kill -0 "$1" 2>/dev/null || return 1
     sleep 0.1
   done
   return 1
@@ -64,14 +66,26 @@ on_xvfb() { # desktop command...
   read -r -t 20 DBUS_SESSION_BUS_ADDRESS <"$work/bus" || { cat "$work/dbus.log" >&2; fail "no D-Bus session"; }
   export DBUS_SESSION_BUS_ADDRESS
   export QEROVIN_DESKTOP_LOG=$work/wm.log
-  case $desktop in
-    openbox) openbox --sm-disable ;;
-    xfwm4) xfwm4 --compositor=off --sm-client-disable ;;
-    kwin_x11) kwin_x11 --no-kactivities ;;
-    mutter_x11) mutter --x11 --sm-disable ;;
-  esac >"$work/wm.log" 2>&1 &
-  wm_pid=$!
-  if wait_for_desktop; then
+  # A window manager that dies while it starts (mutter 43 did, once in some
+  # thirty starts on a clean system) is started again, twice at most: the
+  # desktop is the test's ground, not what it tests.
+  local attempt ready=
+  for attempt in 1 2 3; do
+    case $desktop in
+      openbox) openbox --sm-disable ;;
+      xfwm4) xfwm4 --compositor=off --sm-client-disable ;;
+      kwin_x11) kwin_x11 --no-kactivities ;;
+      mutter_x11) mutter --x11 --sm-disable ;;
+    esac >>"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    if wait_for_desktop "$wm_pid"; then
+      ready=yes
+      break
+    fi
+    kill -0 "$wm_pid" 2>/dev/null && break
+    echo "with-desktop: $desktop ended while starting (attempt $attempt)" >&2
+  done
+  if [ -n "$ready" ]; then
     "$@" || status=$?
     [ "$status" = 0 ] || show_log "$work/wm.log"
   else
