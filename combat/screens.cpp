@@ -42,11 +42,13 @@ static bool is_space(int c) {
 
 enum class Word { none, number, not_number };
 
-// Reads the next whitespace-separated word and tells whether it is what the
-// player would call a number: an optional sign, then digits only, within
-// int's range ("1x", "12.5" and "0x1" are not). The word is judged as it
-// is read and never stored, so an endless word costs no memory. The
-// whitespace after it is left unread, as the stream's own >> leaves it.
+// Reads the next number as `std::cin >> int` does: a sign and the digits
+// after it, up to the first character that is not a digit, which is left
+// for the next read ("3abc" is 3, then "abc"; "0x10" is 0, then "x10").
+// What that extraction cannot read at all (no digit, or a number outside
+// int's range) is not a number: the rest of its word is skipped, where the
+// extraction would leave the stream stuck. Nothing is stored, so an endless
+// word costs no memory, and the whitespace after a word is left unread.
 static Word read_word(int& value) {
     std::istream::sentry ready(std::cin, true);
     if (!ready) return Word::none;
@@ -64,19 +66,16 @@ static Word read_word(int& value) {
     const long long limit = static_cast<long long>(INT_MAX) + 1;
     long long magnitude = 0;
     bool digits = false;
-    bool only_digits = true;
-    for (; c != traits::eof() && !is_space(c); c = in.snextc()) {
-        if (c < '0' || c > '9') {
-            only_digits = false;
-            continue;
-        }
+    for (; c != traits::eof() && c >= '0' && c <= '9'; c = in.snextc()) {
         digits = true;
         magnitude = std::min(limit + 1, magnitude * 10 + (c - '0'));
     }
-    if (c == traits::eof()) std::cin.setstate(std::ios::eofbit);
-    if (!digits || !only_digits || magnitude > (negative ? limit : limit - 1)) {
+    if (!digits || magnitude > (negative ? limit : limit - 1)) {
+        while (c != traits::eof() && !is_space(c)) c = in.snextc();
+        if (c == traits::eof()) std::cin.setstate(std::ios::eofbit);
         return Word::not_number;
     }
+    if (c == traits::eof()) std::cin.setstate(std::ios::eofbit);
     value = static_cast<int>(negative ? -magnitude : magnitude);
     return Word::number;
 }

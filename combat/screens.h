@@ -25,10 +25,13 @@ void display_menu();
 //----------------------------------------------------------------------------
 // Input
 //----------------------------------------------------------------------------
-// Reads the next whole number the player types. A word that is not a number
-// that fits an int is skipped with the line "Not a number", and reading
-// goes on; a word of any length is skipped without being held in memory.
-// Returns false once standard input has ended.
+// Reads the next number the player types, as `std::cin >> int` reads it:
+// a word that begins with a number yields that number, and the rest of the
+// word is read next, as input of its own ("3abc" is 3, then "abc"). What
+// cannot be read as a number that fits an int is skipped to the end of its
+// word with the line "Not a number", and reading goes on; a word of any
+// length is skipped without being held in memory. Returns false once
+// standard input has ended.
 bool read_number(int& value);
 
 // True once standard input has ended (or failed): the player is gone.

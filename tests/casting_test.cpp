@@ -31,7 +31,7 @@ TEST_F(CastingTest, TypedCodesCastTheSpellTheyName) {
         {"negative code", "-1", "Spell doesn't exist\n", 50},
         {"9 first", "9", "", 50},
         {"9 before the end", "0 1 9", "", 50},
-        {"words are skipped, not taken as UP", "0 up 1x 1 0",
+        {"words are skipped, not taken as UP", "0 up x1 1 0",
          "Not a number\nNot a number\nQuenor le dieu casts Fire Ball\n", 45},
     };
     for (const CastCase& c : cases) {

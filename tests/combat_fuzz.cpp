@@ -148,31 +148,37 @@ bool is_blank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// An optional sign, then digits only, within int's range.
-Word judge(std::string_view w) {
-    std::size_t i = 0;
-    const bool negative = w[0] == '-';
-    if (w[0] == '+' || w[0] == '-') i = 1;
-    if (i == w.size()) return {false, 0};
-    const long long cap = 1LL << 32;
-    long long magnitude = 0;
-    for (; i < w.size(); i++) {
-        if (w[i] < '0' || w[i] > '9') return {false, 0};
-        magnitude = std::min(cap, magnitude * 10 + (w[i] - '0'));
-    }
-    const long long limit = negative ? 2147483648LL : 2147483647LL;
-    if (magnitude > limit) return {false, 0};
-    return {true, static_cast<int>(negative ? -magnitude : magnitude)};
-}
-
+// The words a text is read as, `std::cin >> int`'s way: an optional sign
+// and the digits after it make a number (within int's range), and what
+// follows them in the same blank-separated stretch is read next. A stretch
+// that has no digit where a number must begin, or whose number is out of
+// range, is one word that is not a number, up to the next blank.
 std::vector<Word> words_of(std::string_view text) {
     std::vector<Word> words;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && is_blank(static_cast<unsigned char>(text[i]))) i++;
-        const std::size_t start = i;
-        while (i < text.size() && !is_blank(static_cast<unsigned char>(text[i]))) i++;
-        if (i > start) words.push_back(judge(text.substr(start, i - start)));
+        if (is_blank(static_cast<unsigned char>(text[i]))) {
+            i++;
+            continue;
+        }
+        std::size_t j = i;
+        const bool negative = text[j] == '-';
+        if (text[j] == '+' || text[j] == '-') j++;
+        const long long cap = 1LL << 32;
+        long long magnitude = 0;
+        const std::size_t first_digit = j;
+        for (; j < text.size() && digit(text[j]); j++) {
+            magnitude = std::min(cap, magnitude * 10 + (text[j] - '0'));
+        }
+        const long long limit = negative ? 2147483648LL : 2147483647LL;
+        if (j == first_digit || magnitude > limit) {
+            while (j < text.size() && !is_blank(static_cast<unsigned char>(text[j]))) j++;
+            words.push_back({false, 0});
+        } else {
+            words.push_back({true, static_cast<int>(negative ? -magnitude : magnitude)});
+        }
+        i = j;
     }
     return words;
 }
