@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "combat/combat.h"
 #include "combat/screens.h"
@@ -68,13 +69,17 @@ TEST(Combat, EscapeChanceComesFromTheLowestMenace) {
     std::vector<Ennemy> none;
     for (int i = 0; i < 500; i++) ASSERT_TRUE(escape(hero, none));
 
-    std::vector<Ennemy> enemies = harmless_pair();  // menaces 0.5 and 0.8
+    // The lowest menace second, so that it cannot be taken for the first's.
+    std::vector<Ennemy> enemies = harmless_pair();
+    std::swap(enemies[0], enemies[1]);  // menaces 0.8, then 0.5
     int escapes = 0;
     constexpr int kTries = 8000;
     for (int i = 0; i < kTries; i++) escapes += escape(hero, enemies) ? 1 : 0;
-    EXPECT_NEAR(escapes, kTries * 0.5, 600);  // standard deviation about 45
+    // The standard deviation is about 45: 600 is over 13 of them, which a
+    // fair draw misses with a probability far below 1e-9.
+    EXPECT_NEAR(escapes, kTries * 0.5, 600);
 
-    enemies.erase(enemies.begin());  // Coindithaï alone: 0.8
+    enemies.pop_back();  // Coindithaï alone: 0.8
     escapes = 0;
     for (int i = 0; i < kTries; i++) escapes += escape(hero, enemies) ? 1 : 0;
     EXPECT_NEAR(escapes, kTries * 0.8, 600);
@@ -392,6 +397,10 @@ TEST_F(CombatTest, AWoundedHeroKeepsItsStateIntoTheNextFight) {
     const std::string out = take_output();
     EXPECT_NE(out.find("Health: 1/50\nShield: 0/20\nMana: 3/50\n"), std::string::npos);
     EXPECT_EQ(turns(out).front(), "hero");  // after 4 ticks, before Arzkalin
+    // Those 4 ticks show on Arzkalin's countdown (a hero whose countdown was
+    // reset to 10 would wait 10 ticks, and Arzkalin would show 1/10).
+    EXPECT_NE(out.find("Arzkalin\nXp: 60\nHealth: 70/70\nShield: 60/60\nSpeed: 7/10\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ const HitCase kHits[] = {
     {"shield larger than the hit", 60, 70, 15, 45, 70},
     {"the rest of the hit goes to health, stopping at 0", 5, 10, 20, 0, 0},
     {"the rest of the hit goes to health", 5, 50, 15, 0, 40},
+    {"health alone outlasts the hit's rest, not the hit", 5, 10, 12, 0, 3},
     {"no shield, hit larger than health", 0, 3, 5, 0, 0},
     {"no shield, hit equal to health", 0, 12, 12, 0, 0},
     {"no shield, hit smaller than health", 0, 12, 5, 0, 7},
