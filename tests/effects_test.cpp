@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
 
 #include "combat/effects.h"
 #include "combat/ennemy_turn.h"
@@ -167,6 +171,45 @@ TEST_F(EffectsTest, EnemyPaysTheHealthCostOfItsSpell) {
     ennemy_turn(hero, e);
     EXPECT_EQ(e.health, 6);
     EXPECT_EQ(take_output(), "Cultist's turn\nCultist fails Blood Pact\n");
+}
+
+// Arzkalin's real turns, many times over: each of its three spells is drawn
+// about a third of the time, and each one hits by its own precision. Every
+// count must fall within 7 standard deviations of what the odds give; a
+// fair game misses any one by that much with a probability below 3e-12,
+// so all six together fail it less than once in 1e10.
+TEST_F(EffectsTest, EnemyTurnCastsTheDrawnSpellAndHitsByItsPrecision) {
+    std::vector<Ennemy> roster;
+    create_ennemies(roster);
+    Ennemy arzkalin = roster[1];
+    ASSERT_EQ(arzkalin.spells.size(), 3u);
+    Player hero = starting_hero();
+    constexpr int kTurns = 30000;
+    std::map<std::string, std::array<int, 2>> seen;  // spell: casts, fails
+    for (int i = 0; i < kTurns; i++) {
+        hero.health = 1 << 30;
+        ennemy_turn(hero, arzkalin);
+        const std::string out = take_output();
+        const std::string casts = "Arzkalin's turn\nArzkalin casts ";
+        const std::string fails = "Arzkalin's turn\nArzkalin fails ";
+        const bool hit = out.rfind(casts, 0) == 0;
+        ASSERT_TRUE(hit || out.rfind(fails, 0) == 0) << out;
+        const std::string name = out.substr(casts.size(), out.size() - casts.size() - 1);
+        seen[name][hit ? 0 : 1]++;
+    }
+    const auto within = [](int count, double n, double p) {
+        const double sd = std::sqrt(n * p * (1 - p));
+        return std::abs(count - n * p) <= 7 * sd;
+    };
+    for (const Spell& spell : arzkalin.spells) {
+        SCOPED_TRACE(spell.name);
+        const int casts = seen[spell.name][0];
+        const int drawn = casts + seen[spell.name][1];
+        EXPECT_TRUE(within(drawn, kTurns, 1.0 / 3)) << drawn << " draws of " << kTurns;
+        EXPECT_TRUE(within(casts, drawn, spell.precision))
+            << casts << " hits of " << drawn << ", precision " << spell.precision;
+    }
+    EXPECT_EQ(seen.size(), 3u);
 }
 
 TEST(EnemyTurn, SingleSpellEnemyAlwaysCastsIt) {
