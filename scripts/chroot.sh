@@ -92,8 +92,8 @@ remove_chroot() { # dir
 
 case ${1:-} in
   make) [ $# -eq 3 ] || fail "usage: chroot.sh make RELEASE DIR"; make_chroot "$2" "$3" ;;
-  run) [ $# -ge 3 ] || fail "usage: chroot.sh run DIR COMMAND..."; shift; run_chroot "$@" ;;
+  run) [ $# -ge 3 ] || fail "usage: chroot.sh run [--same-pid] DIR COMMAND..."; shift; run_chroot "$@" ;;
   remove) [ $# -eq 2 ] || fail "usage: chroot.sh remove DIR"; remove_chroot "$2" ;;
   --enter) shift; enter "$@" ;;
-  *) fail "usage: chroot.sh make RELEASE DIR | run DIR COMMAND... | remove DIR" ;;
+  *) fail "usage: chroot.sh make RELEASE DIR | run [--same-pid] DIR COMMAND... | remove DIR" ;;
 esac

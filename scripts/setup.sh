@@ -36,6 +36,8 @@ glfw_version=3.4-3
 source_suites=(sid trixie)
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 ready=$deps_prefix/.raylib-ready
+# The prefix holds setup's build of these versions.
+built() { [ -f "$ready" ] && [ "$(cat "$ready")" = "raylib $1, GLFW $2" ]; }
 
 # ---------------------------------------------------------------------------
 # Debian packages (the names are the same on Debian 12 and 13)
@@ -84,7 +86,7 @@ if pkg-config --atleast-version=5.5 raylib 2>/dev/null; then
   say "raylib $(pkg-config --modversion raylib) is installed on the system: using it (${SECONDS}s)"
   exit 0
 fi
-if [ -f "$ready" ] && [ "$(cat "$ready")" = "raylib $raylib_version, GLFW $glfw_version" ]; then
+if built "$raylib_version" "$glfw_version"; then
   say "raylib $raylib_version already built in $deps_prefix: nothing to do (${SECONDS}s)"
   exit 0
 fi
@@ -138,7 +140,7 @@ pick_version() { # package tested-version
 }
 raylib_build=$(pick_version raylib "$raylib_version")
 glfw_build=$(pick_version glfw3 "$glfw_version")
-if [ -f "$ready" ] && [ "$(cat "$ready")" = "raylib $raylib_build, GLFW $glfw_build" ]; then
+if built "$raylib_build" "$glfw_build"; then
   say "raylib $raylib_build already built in $deps_prefix: nothing to do (${SECONDS}s)"
   exit 0
 fi

@@ -16,13 +16,12 @@ release=$1
 need_root "testing on a clean Debian $release"
 system=$PWD/build-chroot-$release
 
+clone=$(mktemp -d)
+trap 'rm -rf "$clone"; as_root bash scripts/chroot.sh remove "$system" || true' EXIT
 as_root bash scripts/chroot.sh remove "$system"
-trap 'as_root bash scripts/chroot.sh remove "$system" || true' EXIT
 as_root bash scripts/chroot.sh make "$release" "$system"
 # Git refuses to work in a repository another user owns: the clone is made
 # as this user, and copied in owned by root, who runs the tests there.
-clone=$(mktemp -d)
-trap 'rm -rf "$clone"; as_root bash scripts/chroot.sh remove "$system" || true' EXIT
 git clone -q "$PWD" "$clone/combat-qerovin"
 as_root cp -r "$clone/combat-qerovin" "$system/root/"
 say "running scripts/test.sh on Debian $release (HEAD $(git rev-parse --short HEAD))"

@@ -104,13 +104,6 @@ on_xvfb() { # desktop command...
 in_namespaces() { # desktop command...
   local desktop=$1 work status=0
   shift
-  # Missing only where no X server has run since /tmp was made (a fresh
-  # chroot); made as an X server makes it, which only root may do.
-  if [ ! -d /tmp/.X11-unix ]; then
-    [ "$(id -ru)" -eq 0 ] && [ -z "${QEROVIN_IN_USER_NAMESPACE:-}" ] \
-      || fail "/tmp/.X11-unix is missing: start any X server once (or run as root)"
-    mkdir -p -m 1777 /tmp/.X11-unix
-  fi
   mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
   ip link set lo up 2>/dev/null || true
   work=$(mktemp -d)
@@ -182,9 +175,16 @@ main() {
       ;;
     mutter | kwin)
       need dbus-run-session unshare xprop xdpyinfo Xwayland "${desktop/kwin/kwin_wayland}"
+      # The namespaces mount over /tmp/.X11-unix, missing only where no X
+      # server has run since /tmp was made (a fresh chroot): it is made as
+      # an X server makes it, which only root may do.
+      if [ ! -d /tmp/.X11-unix ]; then
+        [ "$(id -u)" -eq 0 ] || fail "/tmp/.X11-unix is missing: start any X server once (or run as root)"
+        mkdir -p -m 1777 /tmp/.X11-unix
+      fi
       local user=()
       [ "$(id -u)" -eq 0 ] || user=(--user --map-root-user)
-      QEROVIN_IN_USER_NAMESPACE=${user[*]} exec unshare "${user[@]}" --mount --net --fork --kill-child \
+      exec unshare "${user[@]}" --mount --net --fork --kill-child \
           bash "$here/with-desktop.sh" --in-namespaces "$desktop" "$@"
       ;;
     *) fail "unknown desktop '$desktop' (bare, openbox, xfwm4, kwin_x11, mutter_x11, mutter, kwin)" ;;

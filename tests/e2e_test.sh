@@ -255,7 +255,7 @@ shoot() {
       # The window's own pixels: they show the menu before the compositor
       # has put the window full screen at the origin, where it is clicked.
       w=$(game_hex_id) || return 1
-      [ "$(map_state "$w")" = IsViewable ] && [ "$(placed_at "$w")" = "0,0 ${screen_w}x${screen_h}" ] || return 1
+      [ "$(map_state "$w")" = IsViewable ] && [ "$(placed_at "$w")" = "${screen_w}x${screen_h}+0+0" ] || return 1
       ;;
   esac
   timeout 10 "$import" -silent -window "$w" "$work/shot.png"
@@ -431,9 +431,9 @@ desktop_request() { "$QEROVIN_DESKTOP_REQUEST" "$@"; }
 # Window properties, one word each.
 wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/ { print $3 }'; }
 map_state() { xwininfo -id "$1" | awk '/Map State:/ { print $3 }'; }
-placed_at() { # X,Y WxH on the screen
+placed_at() { # WxH+X+Y on the screen
   xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x "," y " " w "x" h }'
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h "+" x "+" y }'
 }
 top_of_stacking() { xprop -root _NET_CLIENT_LIST_STACKING | awk '{ print $NF }'; }
 # The first value only: xfwm4 adds a second.
@@ -474,8 +474,7 @@ came_back() {
   back_in_front || return 1
   local w geometry focus
   w=$(game_hex_id) || return 1
-  geometry=$(xwininfo -id "$w" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-      /Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h "+" x "+" y }')
+  geometry=$(placed_at "$w")
   focus=$(hex_id "$(xdotool getwindowfocus -f)")
   last_seen="game window $geometry $(xprop -id "$w" _NET_WM_STATE), focus $focus"
   [ "$geometry" = "${screen_w}x${screen_h}+0+0" ] \

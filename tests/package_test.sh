@@ -30,10 +30,9 @@ game=/usr/games/combat-qerovin
 system=$PWD/build-package/system
 
 work=$(mktemp -d)
-system_made=
 
 cleanup() {
-  [ -z "$system_made" ] || as_root bash scripts/chroot.sh remove "$system" || true
+  as_root bash scripts/chroot.sh remove "$system" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -86,7 +85,6 @@ cmp "$deb" "$copy/$deb" || {
 # ---------------------------------------------------------------------------
 step "a clean Debian $release system"
 as_root bash scripts/chroot.sh remove "$system"
-system_made=yes
 as_root timeout 600 bash scripts/chroot.sh make "$release" "$system"
 
 step "installing with apt there"
@@ -159,7 +157,6 @@ while IFS= read -r f; do
 done <"$work/files"
 [ ! -e "$system$game" ] || fail "$game is still there after dpkg -r"
 as_root bash scripts/chroot.sh remove "$system"
-system_made=
 
 # ---------------------------------------------------------------------------
 step "cmake --install to a prefix given at install time"
