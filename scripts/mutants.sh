@@ -70,6 +70,24 @@ mutant pays_damage_not_cost combat/effects.cpp \
 mutant sure_spell_can_miss combat/ennemy_turn.cpp \
   'if (random_success(spell.precision)) {' \
   'if (random_success(spell.precision * 0.95f)) {'
+mutant enemy_casts_first_spell_only combat/ennemy_turn.cpp \
+  'return enemy.spells[static_cast<std::size_t>(index)];' \
+  'return enemy.spells[static_cast<std::size_t>(index) * 0];'
+mutant hit_by_first_spells_precision combat/ennemy_turn.cpp \
+  'if (random_success(spell.precision)) {' \
+  'if (random_success(enemy.spells.front().precision)) {'
+mutant overflow_vs_health_alone combat/effects.cpp \
+  'health = health >= damage - shield ? health - (damage - shield) : 0;' \
+  'health = health >= damage ? health - (damage - shield) : 0;'
+mutant countdown_reset_each_fight combat/combat.cpp \
+  $'reset_input();\n    combat(hero, combat_list);' \
+  $'reset_input();\n    init_speed(hero);\n    combat(hero, combat_list);'
+mutant escape_by_first_menace combat/combat.cpp \
+  'if (e.menace < m) m = e.menace;' \
+  'if (&e == &combat_list.front()) m = e.menace;'
+mutant number_judged_by_whole_word combat/screens.cpp \
+  'if (!digits || magnitude > (negative ? limit : limit - 1)) {' \
+  'if (!digits || !(c == traits::eof() || is_space(c)) || magnitude > (negative ? limit : limit - 1)) {'
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-mutants.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

@@ -64,25 +64,39 @@ TEST_F(CombatTest, FailedEscapeGoesOn) {
     EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin", "hero", "Arzkalin", "Coindithaï"}));
 }
 
-TEST(Combat, EscapeChanceComesFromTheLowestMenace) {
+// The hero's escape chance times the lowest menace, seen through the real
+// turn: "3" typed at the combat menu, thousands of times. Each count's
+// standard deviation is at most 45, and 600 is over 13 of them: a fair draw
+// misses it with a probability below 1e-38, far below 1e-9 for all three.
+TEST_F(CombatTest, EscapeChanceComesFromTheLowestMenace) {
     Player hero = starting_hero();
+    const auto escapes_of = [&](std::vector<Ennemy>& enemies, int tries) {
+        int escapes = 0;
+        for (int i = 0; i < tries; i++) {
+            type("3\n");
+            bool running = true;
+            int choice = 0;
+            player_turn(hero, enemies, running, choice);
+            const std::string out = take_output();
+            const bool escaped = out.find("\nEscape succesfully\n") != std::string::npos;
+            EXPECT_TRUE(escaped || out.find("\nEscape not succesfully\n") != std::string::npos)
+                << out;
+            EXPECT_EQ(running, !escaped);
+            escapes += escaped ? 1 : 0;
+        }
+        return escapes;
+    };
     std::vector<Ennemy> none;
-    for (int i = 0; i < 500; i++) ASSERT_TRUE(escape(hero, none));
+    EXPECT_EQ(escapes_of(none, 500), 500);
 
     // The lowest menace second, so that it cannot be taken for the first's.
     std::vector<Ennemy> enemies = harmless_pair();
     std::swap(enemies[0], enemies[1]);  // menaces 0.8, then 0.5
-    int escapes = 0;
     constexpr int kTries = 8000;
-    for (int i = 0; i < kTries; i++) escapes += escape(hero, enemies) ? 1 : 0;
-    // The standard deviation is about 45: 600 is over 13 of them, which a
-    // fair draw misses with a probability far below 1e-9.
-    EXPECT_NEAR(escapes, kTries * 0.5, 600);
+    EXPECT_NEAR(escapes_of(enemies, kTries), kTries * 0.5, 600);
 
     enemies.pop_back();  // Coindithaï alone: 0.8
-    escapes = 0;
-    for (int i = 0; i < kTries; i++) escapes += escape(hero, enemies) ? 1 : 0;
-    EXPECT_NEAR(escapes, kTries * 0.8, 600);
+    EXPECT_NEAR(escapes_of(enemies, kTries), kTries * 0.8, 600);
 }
 
 TEST_F(CombatTest, ZoneSpellKillingBothEnemiesEmptiesTheListBeforeTheyAct) {
