@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "combat/effects.h"
-#include "combat/screens.h"
+#include "combat/input.h"
 #include "game/constants.h"
 
 void casting_spell(Player& hero, std::vector<Ennemy>& combat_list) {

@@ -6,6 +6,7 @@
 
 #include "combat/casting.h"
 #include "combat/ennemy_turn.h"
+#include "combat/input.h"
 #include "combat/screens.h"
 #include "game/chance.h"
 #include "game/constants.h"

@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "combat/input.h"
 #include "combat/screens.h"
 
 void apply_damage(int& shield, int& health, int damage) {

@@ -1,8 +1,8 @@
-// Combat Qerovin: the combat's console.
+// Combat Qerovin: the combat's screens.
 //
 // Everything the player sees during a fight is written here or by the
-// status blocks of the game data, one flushed line at a time; everything
-// the player decides is read here, as whole numbers.
+// status blocks of the game data, one flushed line at a time; what the
+// player decides is read by combat/input.h.
 #pragma once
 
 #include <vector>
@@ -21,25 +21,3 @@ void display_ennemies(const std::vector<Ennemy>& combat_list);
 void display_ennemi_turn(const Ennemy& e);
 // The console main menu; the game shows the window menu instead.
 void display_menu();
-
-//----------------------------------------------------------------------------
-// Input
-//----------------------------------------------------------------------------
-// Reads the next number the player types, as `std::cin >> int` reads it:
-// a word that begins with a number yields that number, and the rest of the
-// word is read next, as input of its own ("3abc" is 3, then "abc"). What
-// cannot be read as a number that fits an int is skipped to the end of its
-// word with the line "Not a number", and reading goes on; a word of any
-// length is skipped without being held in memory. Returns false once
-// standard input has ended.
-bool read_number(int& value);
-
-// True once standard input has ended (or failed): the player is gone.
-bool input_ended();
-
-// Readies standard input for a new fight. An earlier end of input is
-// forgotten, so that a player who ended one fight with Ctrl-D can play the
-// next; an input that is really closed simply ends again at the first read.
-// When standard input is a terminal, whatever was typed before the fight
-// is dropped; input from a pipe or a file is kept whole.
-void reset_input();
