@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the console combat with libFuzzer for a bounded time.
 #
-# Usage: scripts/fuzz.sh [SECONDS] [SEEDS]   (default 60, tests/fuzz_corpus)
+# Usage: scripts/fuzz.sh [SECONDS] [SEEDS]   (default 60, tests/fuzz/corpus)
 #
 # Builds the combat_fuzz target with clang in build-fuzz/ (address and
 # undefined-behaviour sanitizers on), then fuzzes from a copy of the SEEDS
@@ -18,7 +18,7 @@ esac
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-fuzz
-seeds=${2:-$root/tests/fuzz_corpus}
+seeds=${2:-$root/tests/fuzz/corpus}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQEROVIN_FUZZ=ON -DQEROVIN_WINDOW=OFF -DQEROVIN_TESTS=OFF -DQEROVIN_BENCH=OFF >/dev/null

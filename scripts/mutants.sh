@@ -4,7 +4,7 @@
 #
 # Usage: scripts/mutants.sh [FUZZ_SECONDS] [SEEDS]
 #   FUZZ_SECONDS  fuzzing time per copy (default 60)
-#   SEEDS         seed directory for the fuzzer (default tests/fuzz_corpus;
+#   SEEDS         seed directory for the fuzzer (default tests/fuzz/corpus;
 #                 an empty directory shows what the fuzzer finds unaided)
 #
 # Run by hand, not in CI: a copy that survives costs FUZZ_SECONDS plus a
@@ -85,7 +85,7 @@ mutant countdown_reset_each_fight combat/combat.cpp \
 mutant escape_by_first_menace combat/combat.cpp \
   'if (e.menace < m) m = e.menace;' \
   'if (&e == &combat_list.front()) m = e.menace;'
-mutant number_judged_by_whole_word combat/screens.cpp \
+mutant number_judged_by_whole_word combat/input.cpp \
   'if (!digits || magnitude > (negative ? limit : limit - 1)) {' \
   'if (!digits || !(c == traits::eof() || is_space(c)) || magnitude > (negative ? limit : limit - 1)) {'
 
@@ -94,7 +94,7 @@ trap 'rm -rf "$scratch"' EXIT
 src=$scratch/src
 git clone -q "$root" "$src"
 echo "mutants: $(git -C "$src" log -1 --format='%h %s'), scratch $scratch"
-seeds=${seeds:-$src/tests/fuzz_corpus}
+seeds=${seeds:-$src/tests/fuzz/corpus}
 
 # Replaces the one occurrence of FIND in FILE by REPLACE, literally.
 apply() {
