@@ -3,7 +3,7 @@
 
 #include "combat/combat.h"
 #include "game/constants.h"
-#include "menu/desktop.h"
+#include "menu/fight_window.h"
 #include "menu/window_events.h"
 
 namespace {
@@ -12,34 +12,13 @@ constexpr int PLAY = 0;
 constexpr int QUIT = 2;
 constexpr int NOTHING = -1;
 
-// Keys and clicks that reached the window during the fight are all queued
-// once the fight's end is marked, and are read and dropped here, Escape
-// included; only a close request is kept. No waiting: the menu must come
-// back at once.
-bool drop_fight_input() {
-    SetExitKey(KEY_NULL);
-    DisableEventWaiting();
-    PollInputEvents();
-    drop_menu_inputs();
-    const bool close_requested = WindowShouldClose();
-    EnableEventWaiting();
-    SetExitKey(KEY_ESCAPE);
-    return close_requested;
-}
-
 void play_fight(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
                 std::vector<Ennemy>& roster, bool& running) {
     menu.clear();
     make_way_for_fight();
     start_fight(hero, roster);
-    const unsigned long end = mark_fight_end();
     focus.button = PLAY;
-    if (drop_fight_input()) {
-        running = false;
-    } else {
-        come_back_after_fight(end);
-        request_redraw();
-    }
+    if (come_back_after_fight()) running = false;
 }
 
 // The button a press at `position` is on; Play is tested first.

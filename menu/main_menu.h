@@ -30,13 +30,11 @@ std::vector<Button> create_menu(const std::vector<int>& screen_size);
 // order they came (menu/window_events.h). A press in the "Play" box, or
 // Return, the keypad's Enter or Space with the focus on Play, empties the
 // menu and fights a copy of the roster (start_fight), blocking until the
-// fight ends; under a window manager the window is withdrawn meanwhile,
-// then mapped again, full screen, raised and focused (menu/desktop.h).
-// Whatever the window received until the fight ended is dropped, except a
-// close request, which clears running. A press in the "Quit" box (tested
-// after "Play"), or one of those keys on Quit, clears running. Down and Tab
-// move the focus to Quit, Up and Shift+Tab back to Play. Does nothing while
-// the menu is empty.
+// fight ends, with the window out of the way (menu/fight_window.h); a close
+// request that came meanwhile clears running. A press in the "Quit" box
+// (tested after "Play"), or one of those keys on Quit, clears running. Down
+// and Tab move the focus to Quit, Up and Shift+Tab back to Play. Does
+// nothing while the menu is empty.
 void handle_menu(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
                  std::vector<Ennemy>& roster, bool& running);
 

@@ -1,5 +1,5 @@
 // Combat Qerovin: withdrawing the game window for a fight and mapping it
-// again after, on GLFW's X connection.
+// again after, on GLFW's X connection, and dropping what it got meanwhile.
 //
 // GLFW's own ways of doing this (iconify and restore, hide and show) wait
 // for a VisibilityNotify after mapping, and spin forever when it does not
@@ -7,17 +7,24 @@
 // window mapped. The requests are made here instead, and nothing waits on
 // the window manager: the menu is drawn again on whatever event the map
 // brings (expose, configure, focus).
-#include "menu/desktop.h"
+#include "menu/fight_window.h"
 
+// Xlib names a type Font, as raylib does: Xlib's is renamed, and raylib's
+// comes first so that Xlib's macros (None, Bool, Status...) cannot reach it.
+#include "raylib.h"
+#define Font XFont
 #define GLFW_INCLUDE_NONE
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#undef Font
 
 #include <chrono>
 #include <thread>
+
+#include "menu/window_events.h"
 
 namespace {
 
@@ -128,16 +135,10 @@ void wait_for_pointer_buttons_up(const GameWindow& game) {
     }
 }
 
-}  // namespace
-
-void make_way_for_fight() {
-    if (!window_manager_running()) return;
-    const GameWindow game = find_game_window();
-    wait_for_pointer_buttons_up(game);
-    XWithdrawWindow(game.display, game.window, DefaultScreen(game.display));
-    XFlush(game.display);
-}
-
+// Marks the end of the fight with the X server and waits for its answer.
+// The server sends events in order, so once this returns every key and
+// click the window got before the fight ended is queued, ready to be
+// dropped by one poll. Returns the server's time of the mark.
 unsigned long mark_fight_end() {
     const GameWindow game = find_game_window();
     if (game.display == nullptr) return CurrentTime;
@@ -152,7 +153,9 @@ unsigned long mark_fight_end() {
     return event.xproperty.time;
 }
 
-void come_back_after_fight(unsigned long time) {
+// Maps the window again under a window manager, full screen and raised, and
+// asks for it to be focused, as of `time`, the end of the fight.
+void map_again(unsigned long time) {
     if (!window_manager_running()) return;
     const GameWindow game = find_game_window();
     Display* display = game.display;
@@ -170,4 +173,36 @@ void come_back_after_fight(unsigned long time) {
     // Source 1: a request from the application itself.
     send_to_window_manager(game, atom(display, "_NET_ACTIVE_WINDOW"), 1, user_time, None);
     XFlush(display);
+}
+
+// Reads the queued keys and clicks and drops them, Escape included (it is
+// raylib's exit key otherwise); tells whether a close request came. No
+// waiting: the menu must come back at once.
+bool drop_fight_input() {
+    SetExitKey(KEY_NULL);
+    DisableEventWaiting();
+    PollInputEvents();
+    drop_menu_inputs();
+    const bool close_requested = WindowShouldClose();
+    EnableEventWaiting();
+    SetExitKey(KEY_ESCAPE);
+    return close_requested;
+}
+
+}  // namespace
+
+void make_way_for_fight() {
+    if (!window_manager_running()) return;
+    const GameWindow game = find_game_window();
+    wait_for_pointer_buttons_up(game);
+    XWithdrawWindow(game.display, game.window, DefaultScreen(game.display));
+    XFlush(game.display);
+}
+
+bool come_back_after_fight() {
+    const unsigned long end = mark_fight_end();
+    if (drop_fight_input()) return true;
+    map_again(end);
+    request_redraw();
+    return false;
 }
