@@ -9,8 +9,6 @@ namespace {
 
 using CastingTest = ConsoleTest;
 
-const std::string kTargets = "0, Arzkalin\n1, Coindithaï\n\n";
-
 struct CastCase {
     const char* name;
     const char* typed;   // codes, then the target index if one is asked
@@ -22,10 +20,10 @@ TEST_F(CastingTest, TypedCodesCastTheSpellTheyName) {
     const CastCase cases[] = {
         {"fire ball on its third code", "0 1 0", "Quenor le dieu casts Fire Ball\n", 45},
         {"tsunami", "0 2 1", "Quenor le dieu casts Tsunami\n", 42},
-        {"prefix closed by 9", "0 0 0 9 1", kTargets + "Quenor le dieu casts Tailwind CSS\n", 46},
-        {"longer spell typed out", "0 0 0 0 0", kTargets + "Quenor le dieu casts Bubble\n", 48},
-        {"rolling rock closed by 9", "2 0 3 9 0", kTargets + "Quenor le dieu casts Rolling Rock\n", 37},
-        {"lightning", "2 0 3 0 0", kTargets + "Quenor le dieu casts Lightning\n", 40},
+        {"prefix closed by 9", "0 0 0 9 1", kBothTargets + "Quenor le dieu casts Tailwind CSS\n", 46},
+        {"longer spell typed out", "0 0 0 0 0", kBothTargets + "Quenor le dieu casts Bubble\n", 48},
+        {"rolling rock closed by 9", "2 0 3 9 0", kBothTargets + "Quenor le dieu casts Rolling Rock\n", 37},
+        {"lightning", "2 0 3 0 0", kBothTargets + "Quenor le dieu casts Lightning\n", 40},
         {"no spell starts so", "0 1 1", "Spell doesn't exist\n", 50},
         {"not a direction", "5", "Spell doesn't exist\n", 50},
         {"negative code", "-1", "Spell doesn't exist\n", 50},

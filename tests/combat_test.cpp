@@ -7,6 +7,7 @@
 #include "combat/combat.h"
 #include "combat/screens.h"
 #include "console.h"
+#include "expected.h"
 #include "fighters.h"
 
 namespace {
@@ -206,9 +207,9 @@ TEST_F(CombatTest, FightIsOnCopiesAndTheHeroKeepsItsState) {
     EXPECT_EQ(roster[1].shield, 60);
     EXPECT_EQ(roster[2].shield, 15);
     // The real roster sends Arzkalin and Coindithaï, in that order.
-    const std::string first_screen = out.substr(0, out.find("3. Escape"));
-    EXPECT_LT(first_screen.find("Arzkalin\nXp: 60"), first_screen.find("Coindithaï\nXp: 32"));
-    EXPECT_EQ(first_screen.find("Emplialin"), std::string::npos);
+    const std::string screen = out.substr(0, out.find("3. Escape"));
+    EXPECT_LT(screen.find("Arzkalin\nXp: 60"), screen.find("Coindithaï\nXp: 32"));
+    EXPECT_EQ(screen.find("Emplialin"), std::string::npos);
 }
 
 TEST_F(CombatTest, EachFightReadsAgainAfterAnEarlierEndOfInput) {
@@ -222,44 +223,6 @@ TEST_F(CombatTest, EachFightReadsAgainAfterAnEarlierEndOfInput) {
     EXPECT_EQ(count_of(take_output(), "Escape not succesfully\n"), 1);
 }
 
-const char* const kFirstScreen = R"(
-Quenor le dieu
-Mage
-Xp: 0
-Health: 50/50
-Shield: 20/20
-Mana: 50/50
-Energy: 0/0
-Speed: 0/10
-Escape: 100%
-Menace: 70%
-
-Arzkalin
-Xp: 60
-Health: 70/70
-Shield: 60/60
-Speed: 1/10
-Mana: 100/100
-Escape: 100%
-Menace: 50%
-Spells: Tsunami, Rolling Rock, Lightning, 
-
-Coindithaï
-Xp: 32
-Health: 30/30
-Shield: 15/15
-Speed: 11/20
-Mana: 10/10
-Escape: 90%
-Menace: 80%
-Spells: Bubble, 
-
-1. Spell book
-2. Cast spell
-3. Escape
-
-)";
-
 TEST_F(CombatTest, FirstScreenOfAFight) {
     Player hero = starting_hero();
     std::vector<Ennemy> roster;
@@ -267,7 +230,8 @@ TEST_F(CombatTest, FirstScreenOfAFight) {
     type("");
     init_combat(hero, roster);
     const std::string out = take_output();
-    ASSERT_EQ(out.substr(0, std::string(kFirstScreen).size()), kFirstScreen);
+    const std::string screen = first_screen();
+    ASSERT_EQ(out.substr(0, screen.size()), screen);
     // The input has ended, but tick 10 is played to its end.
     EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin"}));
 }
@@ -276,7 +240,7 @@ TEST_F(CombatTest, Screens) {
     Player hero = starting_hero();
     std::vector<Ennemy> enemies = harmless_pair();
     display_ennemies(enemies);
-    EXPECT_EQ(take_output(), "0, Arzkalin\n1, Coindithaï\n\n");
+    EXPECT_EQ(take_output(), kBothTargets);
     display_ennemies({});
     EXPECT_EQ(take_output(), "\n");
     display_ennemi_turn(enemies[0]);
@@ -350,8 +314,8 @@ TEST_F(CombatTest, AfterTheHeroDiedPlayStartsANewGame) {
     type("4");
     start_fight(hero, roster);
     const std::string out = take_output();
-    EXPECT_EQ(out.substr(0, std::string(kFirstScreen).find("Arzkalin")),
-              std::string(kFirstScreen).substr(0, std::string(kFirstScreen).find("Arzkalin")));
+    const std::string hero_part = "\n" + block_of(first_screen(), "Quenor le dieu");
+    EXPECT_EQ(out.substr(0, hero_part.size()), hero_part);
     EXPECT_EQ(hero.spells.size(), 6u);  // a new hero, not the old one's book twice
     EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin"}));
 }

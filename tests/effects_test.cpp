@@ -63,14 +63,13 @@ TEST_F(EffectsTest, ManaAtTheEdge) {
     std::vector<Spell> book;
     init_spells(book);
     const Spell& rolling_rock = book[3];
-    const std::string targets = "0, Arzkalin\n1, Coindithaï\n\n";
 
     Player hero = starting_hero();
     hero.mana = 13;
     std::vector<Ennemy> enemies = harmless_pair();
     type("1");
     use_spell(rolling_rock, hero, enemies);
-    EXPECT_EQ(take_output(), targets + "Quenor le dieu casts Rolling Rock\n");
+    EXPECT_EQ(take_output(), kBothTargets + "Quenor le dieu casts Rolling Rock\n");
     EXPECT_EQ(hero.mana, 0);
     EXPECT_EQ(enemies[1].shield, 0);
     EXPECT_EQ(enemies[1].health, 30);
@@ -114,9 +113,8 @@ TEST_F(EffectsTest, TargetIndexOutsideTheListIsAskedAgain) {
     std::vector<Ennemy> enemies = harmless_pair();
     type("2 -1 one 99999999999 1");
     use_spell(book[4], hero, enemies);  // Lightning
-    const std::string targets = "0, Arzkalin\n1, Coindithaï\n\n";
     EXPECT_EQ(take_output(),
-              targets + targets + targets + "Not a number\nNot a number\n" +
+              kBothTargets + kBothTargets + kBothTargets + "Not a number\nNot a number\n" +
               "Quenor le dieu casts Lightning\n");
     EXPECT_EQ(enemies[0].shield, 60);
     EXPECT_EQ(enemies[1].shield, 0);
@@ -141,8 +139,7 @@ TEST_F(EffectsTest, NoTargetNoCast) {
     std::vector<Ennemy> enemies = harmless_pair();
     type("7 ");
     use_spell(book[2], hero, enemies);
-    const std::string targets = "0, Arzkalin\n1, Coindithaï\n\n";
-    EXPECT_EQ(take_output(), targets + targets);
+    EXPECT_EQ(take_output(), kBothTargets + kBothTargets);
     EXPECT_EQ(hero.mana, 50);
     EXPECT_EQ(enemies[0].shield, 60);
     EXPECT_EQ(enemies[1].shield, 15);

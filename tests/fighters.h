@@ -32,6 +32,10 @@ inline std::vector<Ennemy> harmless_pair() {
             fixed_enemy("Coindithaï", 30, 15, 20, sure_spell("Bubble", 5, 0.0f), 0.8f)};
 }
 
+// The target list a spell shows with both of them, or both of the roster's
+// enemies, in the fight.
+inline const std::string kBothTargets = "0, Arzkalin\n1, Coindithaï\n\n";
+
 inline Player starting_hero() {
     Player hero;
     init_default_mage(hero);

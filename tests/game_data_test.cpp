@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console.h"
+#include "expected.h"
 #include "game/constants.h"
 #include "game/ennemy.h"
 #include "game/player.h"
@@ -57,43 +58,6 @@ Combinaison : ↑ ↑ ↑ ↑
 
 )";
 
-const char* const kStartingHero = R"(Quenor le dieu
-Mage
-Xp: 0
-Health: 50/50
-Shield: 20/20
-Mana: 50/50
-Energy: 0/0
-Speed: 10/10
-Escape: 100%
-Menace: 70%
-
-)";
-
-const char* const kArzkalin = R"(Arzkalin
-Xp: 60
-Health: 70/70
-Shield: 60/60
-Speed: 10/10
-Mana: 100/100
-Escape: 100%
-Menace: 50%
-Spells: Tsunami, Rolling Rock, Lightning, 
-
-)";
-
-const char* const kCoindithai = R"(Coindithaï
-Xp: 32
-Health: 30/30
-Shield: 15/15
-Speed: 20/20
-Mana: 10/10
-Escape: 90%
-Menace: 80%
-Spells: Bubble, 
-
-)";
-
 TEST_F(GameDataTest, SpellBookPrintsEverySpellInBookOrder) {
     std::vector<Spell> book;
     init_spells(book);
@@ -101,11 +65,15 @@ TEST_F(GameDataTest, SpellBookPrintsEverySpellInBookOrder) {
     EXPECT_EQ(take_output(), kSpellBook);
 }
 
+// The blocks as a fight's first screen shows them: ten ticks have taken the
+// hero's fresh countdown to 0, and nine have been counted off the enemies'.
 TEST_F(GameDataTest, StartingHeroBlock) {
     Player hero;
     init_default_mage(hero);
+    EXPECT_EQ(hero.speed, 10);
+    hero.speed -= 10;
     print_player(hero);
-    EXPECT_EQ(take_output(), kStartingHero);
+    EXPECT_EQ(take_output(), block_of(first_screen(), "Quenor le dieu"));
 }
 
 TEST_F(GameDataTest, FreshEnemyBlocks) {
@@ -113,10 +81,14 @@ TEST_F(GameDataTest, FreshEnemyBlocks) {
     create_ennemies(roster);
     ASSERT_EQ(roster.size(), 3u);
     EXPECT_EQ(roster[0].name, "Emplialin");
-    print_ennemy(roster[1]);
-    EXPECT_EQ(take_output(), kArzkalin);
-    print_ennemy(roster[2]);
-    EXPECT_EQ(take_output(), kCoindithai);
+    for (const std::size_t i : {1u, 2u}) {
+        Ennemy& e = roster[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(e.speed, e.max_speed);
+        e.speed -= 9;
+        print_ennemy(e);
+        EXPECT_EQ(take_output(), block_of(first_screen(), e.name));
+    }
 }
 
 TEST_F(GameDataTest, OptionalSpellLinesAndUnknownCodes) {
