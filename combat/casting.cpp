@@ -16,8 +16,11 @@ void casting_spell(Player& hero, std::vector<Ennemy>& combat_list) {
 }
 
 // Casts the spell that entered names if it is wholly typed; true if cast.
-// Only the lengths are compared: with this book, every sequence that
-// survives the narrowing is itself a whole combination.
+// Only the lengths are compared. When no combination is exactly entered,
+// the lookup gives the book's first spell (Fire Ball, three codes), and
+// with this book every three-code sequence that survives the narrowing is
+// a whole combination: one that is not ({up, up}, say) never has Fire
+// Ball's length.
 static bool cast_if_complete(const std::vector<Spell>& book, Player& hero,
                              const std::vector<int>& entered,
                              std::vector<Ennemy>& combat_list) {

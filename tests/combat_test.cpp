@@ -15,54 +15,71 @@ namespace {
 using CombatTest = ConsoleTest;
 using Turns = std::vector<std::string>;
 
-TEST_F(CombatTest, TurnOrderOfTheFirstTicks) {
-    Player hero = starting_hero();
-    std::vector<Ennemy> enemies = harmless_pair();
-    type("1 1 1 4");
-    combat(hero, enemies);
-    EXPECT_EQ(turns(take_output()),
-              (Turns{"hero", "Arzkalin",                 // tick 10
-                     "hero", "Arzkalin", "Coindithaï",   // tick 20
-                     "hero", "Arzkalin",                 // tick 30
-                     "hero", "Arzkalin", "Coindithaï"}));  // tick 40: 4, the tick ends
-    EXPECT_EQ(hero.speed, 10);
-}
-
-TEST_F(CombatTest, EndingChoicesLetTheRestOfTheTickPlay) {
-    for (const char* typed : {"4", "0", "-1", "2147483647"}) {
-        SCOPED_TRACE(typed);
+// The choices at the combat menu against the harmless pair, whose spells
+// always miss, and none of which casts: who acts in which order, what is
+// shown, and what is left unread. An ending choice, an escape and the end
+// of input, wherever it comes, all let the rest of the tick play. Nothing
+// is ever cast or paid, and the hero's countdown starts again after its
+// turn.
+TEST_F(CombatTest, ChoicesAtTheMenu) {
+    const Turns one_tick = {"hero", "Arzkalin"};
+    const Turns two_ticks = {"hero", "Arzkalin", "hero", "Arzkalin", "Coindithaï"};
+    const struct {
+        const char* name;
+        std::string typed;
+        void (*prepare)(Player&, std::vector<Ennemy>&);  // nullptr: as they come
+        Turns turns;
+        std::vector<std::pair<std::string, int>> shown;  // a text, and how often
+        const char* unread;                              // nullptr: not checked
+    } cases[] = {
+        {"the book three times, then 4", "1 1 1 4", nullptr,
+         {"hero", "Arzkalin",                 // tick 10
+          "hero", "Arzkalin", "Coindithaï",   // tick 20
+          "hero", "Arzkalin",                 // tick 30
+          "hero", "Arzkalin", "Coindithaï"},  // tick 40: 4, the tick ends
+         {{"Fire Ball\nDamage : 10\n", 3}}, nullptr},
+        {"ending choice 4", "4 1", nullptr, one_tick, {{"succesfully", 0}}, " 1"},
+        {"ending choice 0", "0 1", nullptr, one_tick, {{"succesfully", 0}}, " 1"},
+        {"ending choice -1", "-1 1", nullptr, one_tick, {{"succesfully", 0}}, " 1"},
+        {"ending choice INT_MAX", "2147483647 1", nullptr, one_tick, {{"succesfully", 0}}, " 1"},
+        {"a sure escape", "3 1",
+         [](Player&, std::vector<Ennemy>& enemies) {
+             for (Ennemy& e : enemies) e.menace = 1.0f;
+         },
+         one_tick, {{"Escape succesfully\nArzkalin's turn\n", 1}}, " 1"},
+        {"a failed escape", "3 4", [](Player& hero, std::vector<Ennemy>&) { hero.escape = 0.0f; },
+         two_ticks, {{"Escape not succesfully\n", 1}}, nullptr},
+        {"a warrior chooses to cast", "2 4",
+         [](Player& hero, std::vector<Ennemy>&) { hero.player_class = WARRIOR; }, two_ticks, {},
+         nullptr},
+        {"words are skipped, not taken as 0", "abc x1 99999999999 .5 1 4", nullptr, two_ticks,
+         {{"Not a number\n", 4}, {"Fire Ball\nDamage : 10\n", 1}}, nullptr},
+        {"input ends at the first menu", "", nullptr, one_tick, {}, ""},
+        {"input ends at the first menu, after words", "what now", nullptr, one_tick,
+         {{"Not a number\n", 2}}, ""},
+        {"input ends between two codes", "2 0 0", nullptr, one_tick, {}, ""},
+        {"input ends at the target prompt", "2 0 0 0 9 x", nullptr, one_tick,
+         {{"0, Arzkalin\n", 1}, {"Not a number\n", 1}}, ""},
+        {"input ends at the second menu", "1", nullptr, two_ticks, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Player hero = starting_hero();
         std::vector<Ennemy> enemies = harmless_pair();
-        type(std::string(typed) + " 1");
+        if (c.prepare != nullptr) c.prepare(hero, enemies);
+        type(c.typed);
         combat(hero, enemies);
         const std::string out = take_output();
-        EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin"}));
-        EXPECT_EQ(out.find("Escape"), out.find("Escape: "));  // no escape message
-        EXPECT_EQ(unread(), " 1");
+        EXPECT_EQ(turns(out), c.turns);
+        for (const auto& [text, times] : c.shown) EXPECT_EQ(count_of(out, text), times) << text;
+        if (c.unread != nullptr) {
+            EXPECT_EQ(unread(), c.unread);
+        }
+        EXPECT_EQ(out.find(" casts "), std::string::npos);
+        EXPECT_EQ(hero.mana, 50);
+        EXPECT_EQ(hero.speed, 10);
+        EXPECT_EQ(enemies[0].shield, 60);
     }
-}
-
-TEST_F(CombatTest, EscapeLetsTheRestOfTheTickPlay) {
-    Player hero = starting_hero();
-    std::vector<Ennemy> enemies = harmless_pair();
-    for (Ennemy& e : enemies) e.menace = 1.0f;  // a certain escape
-    type("3 1");
-    combat(hero, enemies);
-    const std::string out = take_output();
-    EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin"}));
-    EXPECT_LT(out.find("Escape succesfully\n"), out.find("Arzkalin's turn"));
-    EXPECT_EQ(unread(), " 1");
-}
-
-TEST_F(CombatTest, FailedEscapeGoesOn) {
-    Player hero = starting_hero();
-    hero.escape = 0.0f;
-    std::vector<Ennemy> enemies = harmless_pair();
-    type("3 4");
-    combat(hero, enemies);
-    const std::string out = take_output();
-    EXPECT_EQ(count_of(out, "Escape not succesfully\n"), 1);
-    EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin", "hero", "Arzkalin", "Coindithaï"}));
 }
 
 // The hero's escape chance times the lowest menace, seen through the real
@@ -135,29 +152,6 @@ TEST_F(CombatTest, HeroDeathEndsTheFightAfterTheTick) {
     // No word about the death.
     const std::string last = "Arzkalin casts Lightning\nCoindithaï's turn\nCoindithaï casts Bubble\n";
     EXPECT_EQ(out.substr(out.size() - std::min(out.size(), last.size())), last);
-}
-
-TEST_F(CombatTest, NonMageChoosingToCastDoesNothing) {
-    Player hero = starting_hero();
-    hero.player_class = WARRIOR;
-    std::vector<Ennemy> enemies = harmless_pair();
-    type("2 4");
-    combat(hero, enemies);
-    const std::string out = take_output();
-    EXPECT_EQ(turns(out), (Turns{"hero", "Arzkalin", "hero", "Arzkalin", "Coindithaï"}));
-    EXPECT_EQ(out.find("casts"), std::string::npos);
-    EXPECT_EQ(hero.mana, 50);
-}
-
-TEST_F(CombatTest, WordsAtTheMenuAreSkippedNotTakenAsZero) {
-    Player hero = starting_hero();
-    std::vector<Ennemy> enemies = harmless_pair();
-    type("abc x1 99999999999 .5 1 4");
-    combat(hero, enemies);
-    const std::string out = take_output();
-    EXPECT_EQ(count_of(out, "Not a number\n"), 4);
-    EXPECT_EQ(count_of(out, "Fire Ball\nDamage : 10\n"), 1);  // the book was read
-    EXPECT_EQ(turns(out).size(), 5u);
 }
 
 TEST_F(CombatTest, EnemyDyingOnItsOwnTurnSkipsNobody) {
@@ -252,35 +246,6 @@ TEST_F(CombatTest, Screens) {
     const std::string hero_block = take_output();
     display_combat_menu(hero, {});
     EXPECT_EQ(take_output(), "\n" + hero_block + "1. Spell book\n2. Cast spell\n3. Escape\n\n");
-}
-
-// End of input during the hero's turn, wherever it comes: nothing is cast,
-// nothing is paid, and the tick is still played to its end.
-TEST_F(CombatTest, EndOfInputEndsTheFightAtTheEndOfTheTick) {
-    const struct {
-        const char* name;
-        const char* typed;
-        Turns turns;
-    } cases[] = {
-        {"at the first menu", "", {"hero", "Arzkalin"}},
-        {"at the first menu, after words", "what now", {"hero", "Arzkalin"}},
-        {"between two codes", "2 0 0", {"hero", "Arzkalin"}},
-        {"at the target prompt", "2 0 0 0 9 x", {"hero", "Arzkalin"}},
-        {"at the second menu", "1", {"hero", "Arzkalin", "hero", "Arzkalin", "Coindithaï"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Player hero = starting_hero();
-        std::vector<Ennemy> enemies = harmless_pair();
-        type(c.typed);
-        combat(hero, enemies);
-        const std::string out = take_output();
-        EXPECT_EQ(turns(out), c.turns);
-        EXPECT_EQ(out.find(" casts "), std::string::npos);
-        EXPECT_EQ(hero.mana, 50);
-        EXPECT_EQ(hero.speed, 10);
-        EXPECT_EQ(enemies[0].shield, 60);
-    }
 }
 
 TEST_F(CombatTest, DeathCheckStillRunsAfterTheInputHasEnded) {
