@@ -16,7 +16,9 @@
 #      game, for a plain prefix and one with characters the entry must quote.
 # The machine's own packages are never touched.
 #
-# Usage: package_test.sh BUILD (a configured build of the game, for step 5).
+# Usage: package_test.sh BUILD (a configured build of the game and its
+# tests: step 3 finds the menu's buttons with its tests/menu_boxes, step 5
+# installs it).
 # The clean system needs root (or sudo). Every step runs under a timeout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +48,8 @@ need_root "the package test's clean system"
 for tool in lintian desktop-file-validate appstreamcli man rsvg-convert debootstrap; do
   command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
+timeout 600 cmake --build "$build" --target menu_boxes >/dev/null || fail "$build cannot build tests/menu_boxes"
+menu_boxes=$(cd "$build" && pwd)/tests/menu_boxes
 
 version=$(sed -n 's/^project([a-z_]* VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version in the project() of CMakeLists.txt"
@@ -144,7 +148,8 @@ printf '#!/bin/sh\nexec bash %q run --same-pid %q %q "$@"\n' \
     "$PWD/scripts/chroot.sh" "$system" "$game" >"$work/game"
 chmod 755 "$work/game"
 for case_name in menu clicks play; do
-  as_root timeout 120 bash scripts/with-xvfb.sh bash tests/e2e_test.sh "$work/game" "$case_name"
+  as_root env QEROVIN_MENU_BOXES="$menu_boxes" timeout 120 \
+    bash scripts/with-xvfb.sh bash tests/e2e/cases.sh "$work/game" "$case_name"
 done
 
 # ---------------------------------------------------------------------------
@@ -178,7 +183,7 @@ for row in "${prefixes[@]}"; do
 done
 # The plain entry's Exec runs the game just installed: without a display,
 # it says so and exits 1.
-timeout 60 bash tests/e2e_test.sh "$work/plain/bin/combat-qerovin" no_display
+timeout 60 bash tests/e2e/cases.sh "$work/plain/bin/combat-qerovin" no_display
 timeout 60 appstreamcli validate-tree "${appstream_checks[@]}" "$work/plain" \
   || fail "the installed tree's metainfo does not match its desktop entry"
 

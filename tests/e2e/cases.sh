@@ -1,0 +1,457 @@
+#!/usr/bin/env bash
+# End-to-end tests of the built game, driven as a player would: the window
+# is found by its title, looked at through screenshots and clicked with
+# xdotool (on mutter, through its RemoteDesktop API); the fight is typed
+# into the game's standard input (a FIFO, or a pseudo-terminal in tmux) and
+# read back from its standard output. Some cases run on a desktop, with an
+# xterm beside the game. The helpers are in lib.sh beside this file.
+#
+# Usage: cases.sh GAME CASE, under scripts/with-xvfb.sh or
+# scripts/with-desktop.sh (which give each run its own X server, and say
+# which desktop in QEROVIN_DESKTOP).
+# QEROVIN_MENU_BOXES names tests/menu_boxes, built, and
+# QEROVIN_DESKTOP_REQUEST tests/desktop_request.
+# QEROVIN_E2E_PRELOAD, when set, is preloaded into the game only (see
+# tests/CMakeLists.txt: the sanitizer build keeps the GL driver loaded).
+#
+# cases.sh --list bare|desktop prints, a line each, the cases that CTest
+# runs on a bare X server, or on each desktop.
+set -euo pipefail
+
+bare_cases=(menu clicks play close input_mid_fight taps expose keyboard terminal pipe
+  closed_stdin closed_stdout closed_stderr long_word idle no_display)
+desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press)
+if [ "${1:-}" = --list ]; then
+  case ${2:-} in
+    bare) printf '%s\n' "${bare_cases[@]}" ;;
+    desktop) printf '%s\n' "${desktop_cases[@]}" ;;
+    *) echo "usage: cases.sh --list bare|desktop" >&2; exit 2 ;;
+  esac
+  exit 0
+fi
+
+game=$1
+case_name=$2
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+case_menu() {
+  start_game
+  local w geometry
+  w=$(window_id) || fail "the game window is gone"
+  [ "$(xdotool getwindowname "$w")" = "Combat Qerovin" ] || fail "wrong window title"
+  geometry=$(xwininfo -id "$w" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  [ "$geometry" = "${screen_w}x${screen_h}" ] || fail "window is $geometry, not full screen"
+  # menu_shown has already checked the boxes; outside them is the black
+  # background.
+  black_above_menu || fail "something is drawn above the menu"
+  black_below_menu || fail "something is drawn below the menu"
+  expect_no_output
+}
+
+case_clicks() {
+  start_game
+  local px py px0 py0 px1 py1 ox oy ox0 oy0 ox1 oy1 qx qy qx0 qy0 qx1 qy1
+  read -r px py px0 py0 px1 py1 < <(box_of play)
+  read -r ox oy ox0 oy0 ox1 oy1 < <(box_of options)
+  read -r qx qy qx0 qy0 qx1 qy1 < <(box_of quit)
+  # Options, and points just outside the clickable boxes.
+  local points=(
+    "$ox $oy"
+    "$ox0 $oy0"
+    "$((px0 - 4)) $py"
+    "$px $(((py1 + oy0) / 2))"
+    "$((qx1 + 4)) $qy"
+    "$qx $((qy1 + 4))"
+    "5 5"
+  )
+  local p
+  for p in "${points[@]}"; do
+    # shellcheck disable=SC2086
+    click $p
+  done
+  sleep 0.5
+  game_running || fail "a click outside Play and Quit ended the game"
+  menu_shown || fail "the menu changed after clicks outside Play and Quit"
+  # Clicks are handled in order, so once Quit has been acted on, so have
+  # the clicks before it.
+  click_button quit
+  expect_exit 0
+  expect_no_output
+}
+
+case_play() {
+  start_game
+  expect_no_output
+  click_button play
+  wait_for "the first combat screen" menus_shown 1
+  wait_for "the whole first combat screen" lines_at_least "$screen_lines"
+  split_transcript
+  [ "$(cat "$work/screen.1"; echo .)" = "$(first_screen; echo .)" ] && [ ! -s "$work/gap.1" ] || {
+    diff <(first_screen) "$work/out" >&2 || true
+    fail "the first combat screen differs"
+  }
+
+  # Fire Ball (up, right, up) hits both enemies for 10; Arzkalin, next in
+  # this tick, plays. At tick 20 the hero plays again, before both enemies.
+  type_line 2; type_line 0; type_line 1; type_line 0
+  wait_for "the hero's second turn" menus_shown 2
+  wait_for "the whole second combat screen" lines_at_least $((2 * screen_lines + 3))
+  split_transcript
+  expect_gap 1 "Quenor le dieu casts Fire Ball" "${arzkalin_turn[@]}"
+  [ "$(enemies_of "$work/screen.2")" = "$(first_screen | enemies_of | sed \
+      -e 's|^Shield: 60/60$|Shield: 50/60|' -e 's|^Shield: 15/15$|Shield: 5/15|' \
+      -e 's|^Speed: 11/20$|Speed: 1/20|')" ] \
+    || fail "the enemies at the hero's second turn: $(cat "$work/screen.2")"
+  grep -qx 'Mana: 45/50' "$work/screen.2" || fail "Fire Ball did not cost 5 mana: $(cat "$work/screen.2")"
+
+  # Any other number ends the fight, once the rest of the tick is played.
+  type_line 4
+  wait_for "the end of the fight" lines_at_least $((2 * screen_lines + 7))
+  game_running || fail "the game ended with the fight"
+
+  # The menu is back: Play starts a second fight, on fresh enemies, with
+  # the mana the hero spent still spent.
+  wait_for "the menu after the fight" menu_shown
+  click_button play
+  wait_for "the second fight's combat screen" menus_shown 3
+  wait_for "the whole combat screen" lines_at_least $((3 * screen_lines + 7))
+  split_transcript
+  expect_gap 2 "${arzkalin_turn[@]}" "${coindithai_turn[@]}"
+  [ "$(enemies_of "$work/screen.3")" = "$(first_screen | enemies_of)" ] \
+    || fail "the second fight does not start on fresh enemies: $(cat "$work/screen.3")"
+  grep -qx 'Mana: 45/50' "$work/screen.3" || fail "the hero's mana was restored: $(cat "$work/screen.3")"
+  grep -qx 'Speed: 0/10' "$work/screen.3" || fail "the hero's turn does not come after ten ticks"
+
+  type_line 4
+  wait_for "the end of the second fight" lines_at_least $((3 * screen_lines + 9))
+  wait_for "the menu after the second fight" menu_shown
+  click_button quit
+  expect_exit 0
+  split_transcript
+  expect_gap 3 "${arzkalin_turn[@]}"
+}
+
+case_close() {
+  start_game
+  send_input move 20 20 keydown Escape sleep 0.15 keyup Escape
+  expect_exit 0
+  expect_no_output
+}
+
+# On a desktop, each fight: the window makes way and the terminal has the
+# keyboard; after the fight the window is back within a second, full
+# screen, in front and focused, with the menu drawn, and the game waits for
+# input asleep.
+case_round_trip() {
+  start_terminal
+  start_game
+  local fight start elapsed
+  for fight in 1 2; do
+    click_button play
+    wait_for "the window to make way for fight $fight" made_way
+    wait_for "fight $fight" screen_shown "$fight"
+    ! shoot || keep_shot "fight-$fight"
+    type_line 4
+    wait_for "the end of fight $fight" lines_at_least $((fight * (screen_lines + 2)))
+    start=$(now_ms)
+    wait_for "the window in front after fight $fight" back_in_front
+    elapsed=$(($(now_ms) - start))
+    echo "$desktop: the window was back in front ${elapsed} ms after fight $fight ended"
+    [ "$elapsed" -le "${QEROVIN_E2E_BACK_MS:-1000}" ] || fail "the window took ${elapsed} ms to come back"
+    wait_for "the window to come back whole after fight $fight" came_back
+    keep_shot "after-fight-$fight"
+    wait_for "the menu to wait for input" menu_waiting
+  done
+  click_button quit
+  expect_exit 0
+  split_transcript
+  expect_gap 1 "${arzkalin_turn[@]}"
+  expect_gap 2 "${arzkalin_turn[@]}"
+}
+
+# A press on Play held for a second: the window stays until the button is
+# let go (mutter 48 on X11 crashes on the release of a press made on a
+# window withdrawn since), then makes way for the fight.
+case_held_press() {
+  start_terminal
+  start_game
+  local px py rest
+  read -r px py rest < <(box_of play)
+  send_input move "$px" "$py" sleep 0.1 down sleep 1
+  [ "$(map_state "$(game_hex_id)")" = IsViewable ] || fail "the window made way while the button was held"
+  expect_no_output
+  send_input up
+  wait_for "the window to make way" made_way
+  wait_for "the fight" screen_shown 1
+  type_line 4
+  wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+  wait_for "the window to come back" came_back
+  wait_for "the menu" menu_waiting
+  click_button quit
+  expect_exit 0
+}
+
+# Escape pressed and Quit's place clicked during a fight, and a press there
+# held from the fight until the menu is back: none of them is acted on, so
+# a second fight can be played. Without a window manager they reach the
+# frozen window; on a desktop, whatever is there instead.
+case_input_mid_fight() {
+  [ "$desktop" = bare ] || start_terminal
+  start_game
+  local qx qy rest
+  read -r qx qy rest < <(box_of quit)
+  click_button play
+  wait_for "the first fight" screen_shown 1
+  [ "$desktop" = bare ] || wait_for "the window to make way" made_way
+  send_input move "$qx" "$qy" sleep 0.1 keydown Escape sleep 0.15 keyup Escape \
+      sleep 0.05 down sleep 0.1 up sleep 0.05 down
+  type_line 4
+  wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+  wait_for_menu_after_fight
+  send_input up
+  click_button play
+  wait_for "a second fight" screen_shown 2
+  type_line 4
+  wait_for "the end of the second fight" lines_at_least $((2 * screen_lines + 4))
+  wait_for_menu_after_fight
+  click_button quit
+  expect_exit 0
+  split_transcript
+  expect_gap 1 "${arzkalin_turn[@]}"
+  expect_gap 2 "${arzkalin_turn[@]}"
+}
+
+# A close request for the window during a fight, as a pager still showing
+# it would send one: there is nothing to close, no "not responding" dialog
+# for 15 s, and the terminal keeps the keyboard. After the fight the window
+# is back, and a close request then ends the game.
+case_close_mid_fight() {
+  start_first_fight_on_desktop
+  desktop_request close "$game_window"
+  hold_for 15 out_of_the_way_without_dialog
+  type_line 4
+  wait_for "the window to come back" came_back
+  desktop_request close "$game_window"
+  expect_exit 0
+  split_transcript
+  expect_gap 1 "${arzkalin_turn[@]}"
+}
+
+# An activation request for the window during a fight, as a task bar sends
+# one: the window stays out of the way and the keyboard with the terminal.
+case_activate_mid_fight() {
+  start_first_fight_on_desktop
+  desktop_request activate "$game_window"
+  hold_for 3 out_of_the_way_without_keyboard
+  type_line 4
+  wait_for "the window to come back" came_back
+  click_button quit
+  expect_exit 0
+}
+
+# At a terminal, what was typed while the menu was shown, and the rest of
+# the line that ended a fight, are not played in the next fight.
+case_terminal() {
+  start_game_in_terminal
+  type_keys clear
+  type_keys 4
+  wait_for "the terminal to take the keys typed at the menu" pane_shows 4
+  click_button play
+  wait_for "the first fight" screen_shown 1
+  type_keys 1
+  wait_for "the hero's second turn" screen_shown 2
+  type_keys "4 1"
+  wait_for "the end of the first fight" menu_waiting
+  click_button play
+  wait_for "the second fight" screen_shown 3
+  type_keys 4
+  wait_for "the end of the second fight" menu_waiting
+  click_button quit
+  expect_exit 0
+  split_transcript
+  [ ! -e "$work/screen.4" ] || fail "a word typed ahead was played"
+  ! grep -q 'Not a number' "$work/out" || fail "a word typed at the menu was read"
+  # The spell book, then the rest of the tick.
+  grep -qx 'Fire Ball' "$work/gap.1" || fail "gap.1 does not show the spell book"
+  expect_gap_ends 1 "${arzkalin_turn[@]}"
+  expect_gap 2 "${arzkalin_turn[@]}" "${coindithai_turn[@]}"
+  expect_gap 3 "${arzkalin_turn[@]}"
+}
+
+# From a pipe, words written ahead are played as they stand: one written
+# while the menu is shown, and the rest of the line that ended a fight.
+case_pipe() {
+  start_game
+  type_line 1
+  click_button play
+  wait_for "the hero's second turn" screen_shown 2
+  type_line "4 1"
+  wait_for "the end of the first fight" menu_waiting
+  click_button play
+  wait_for "the hero's second turn of the second fight" screen_shown 4
+  type_line 4
+  wait_for "the end of the second fight" menu_waiting
+  click_button quit
+  expect_exit 0
+  split_transcript
+  local n
+  for n in 1 3; do
+    grep -qx 'Fire Ball' "$work/gap.$n" || fail "gap.$n does not show the spell book"
+    expect_gap_ends "$n" "${arzkalin_turn[@]}"
+  done
+  expect_gap 2 "${arzkalin_turn[@]}" "${coindithai_turn[@]}"
+  expect_gap 4 "${arzkalin_turn[@]}" "${coindithai_turn[@]}"
+}
+
+# Started with a standard stream closed. Without standard input each fight
+# ends at once, after the rest of its first tick; without standard output
+# the fight is only seen reading its input.
+case_closed() { # stdin|stdout|stderr
+  local stream=$1
+  [ "$stream" != stderr ] || export COMBAT_QEROVIN_LOG=info
+  start_game "$stream"
+  click_button play
+  case $stream in
+    stdin)
+      wait_for "the fight to end" lines_at_least $((screen_lines + 2))
+      ;;
+    stdout)
+      wait_for "the fight to read the player's choice" fight_reading
+      type_line 4
+      ;;
+    stderr)
+      wait_for "the first fight" screen_shown 1
+      type_line 4
+      wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+      ;;
+  esac
+  wait_for "the menu" menu_waiting
+  menu_shown || fail "the menu is not shown after the fight"
+  # The X connection (or anything else) did not take the closed stream's
+  # place: a read of it would steal the window's events.
+  local fd
+  case $stream in stdin) fd=0 ;; stdout) fd=1 ;; stderr) fd=2 ;; esac
+  [ "$(readlink "/proc/$game_pid/fd/$fd")" = /dev/null ] \
+    || fail "the game's $stream is $(readlink "/proc/$game_pid/fd/$fd"), not /dev/null"
+  click_button quit
+  expect_exit 0
+  if [ "$stream" != stdout ]; then
+    split_transcript
+    [ "$(cat "$work/screen.1"; echo .)" = "$(first_screen; echo .)" ] || fail "the first combat screen differs"
+    expect_gap 1 "${arzkalin_turn[@]}"
+  fi
+}
+
+# A 100 MB word with no line break, typed during a fight: skipped as one
+# word that is not a number, and not held in memory.
+case_long_word() {
+  start_game
+  reset_peak
+  click_button play
+  wait_for "the first fight" screen_shown 1
+  type_line 4
+  wait_for "the end of the first fight" menu_waiting
+  local normal long
+  normal=$(peak_kb)
+  reset_peak
+  click_button play
+  wait_for "the second fight" screen_shown 2
+  head -c 100000000 /dev/zero | tr '\0' x >&7
+  printf ' 4\n' >&7
+  wait_for "the end of the second fight" menu_waiting
+  long=$(peak_kb)
+  echo "peak memory (VmHWM): ${normal} kB after a normal fight, ${long} kB after the fight with a 100 MB word"
+  [ $((long - normal)) -le 16384 ] || fail "the long word cost $((long - normal)) kB of memory"
+  click_button quit
+  expect_exit 0
+  split_transcript
+  expect_gap 1 "${arzkalin_turn[@]}"
+  expect_gap 2 "Not a number" "${arzkalin_turn[@]}"
+}
+# The menu left alone for a while still answers the first click.
+case_idle() {
+  local ticks before after idle_s=5
+  ticks=$(getconf CLK_TCK)
+  start_game
+  before=$(cpu_ticks)
+  sleep "$idle_s"
+  after=$(cpu_ticks)
+  echo "idle menu: the game used $(((after - before) * 1000 / ticks)) ms of CPU in ${idle_s} s"
+  click_button play
+  wait_for "the fight" screen_shown 1
+  type_line 4
+  wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+  wait_for "the menu" menu_waiting
+  click_button quit
+  expect_exit 0
+}
+# Taps, a press and its release back to back as a touchpad gives them, each
+# act: 20 on Play (each starts a fight) and 20 on Quit (each ends a game).
+case_taps() {
+  local px py qx qy rest n
+  start_game
+  read -r px py rest < <(box_of play)
+  read -r qx qy rest < <(box_of quit)
+  for n in $(seq 20); do
+    send_input move "$px" "$py" sleep 0.05 tap
+    wait_for "tap $n on Play to start a fight" screen_shown "$n"
+    type_line 4
+    wait_for "the menu after fight $n" menu_waiting
+  done
+  for n in $(seq 20); do
+    [ "$n" -eq 1 ] || { exec 7>&-; rm -f "$work/in"; start_game; }
+    send_input move "$qx" "$qy" sleep 0.05 tap
+    expect_exit 0
+  done
+}
+
+# A window opened over the menu and closed again, with no compositor to
+# keep what it covered: the menu is drawn again.
+case_expose() {
+  start_game
+  local cx cy x0 y0 x1 y1
+  read -r cx cy x0 y0 x1 y1 < <(box_of play)
+  xterm -geometry 40x20+$((x0 - 20))+$((y0 - 20)) -title "Over the menu" -e sleep 60 >/dev/null 2>&1 &
+  local xterm_pid=$!
+  helper_pids+=("$xterm_pid")
+  wait_for "the window over the menu" covered "$xterm_pid"
+  kill "$xterm_pid"
+  wait "$xterm_pid" 2>/dev/null || true
+  wait_for "the menu to be drawn again" menu_shown
+  click_button quit
+  expect_exit 0
+}
+# The keyboard: Return plays on Play's focus; Down moves it to Quit, where
+# a mark shows it, Up back; Down and Return quit.
+case_keyboard() {
+  start_game
+  # Without a window manager the keyboard goes to the window under the
+  # pointer.
+  send_input move 5 5 sleep 0.1 key Return
+  wait_for "Return to start a fight" screen_shown 1
+  type_line 4
+  wait_for "the menu after the fight" menu_waiting
+  send_input key Down
+  wait_for "the focus mark on Quit" marked quit
+  send_input key Up
+  wait_for "the focus mark on Play" marked play
+  send_input key Down sleep 0.1 key Return
+  expect_exit 0
+}
+case_no_display() {
+  local status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY "$game" </dev/null >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 1 ] || fail "exit status $status without a display, expected 1"
+  expect_no_output
+  grep -q '^combat-qerovin: ' "$work/err" || fail "no message of the game's own on standard error"
+}
+
+case " ${bare_cases[*]} ${desktop_cases[*]} " in
+  *" $case_name "*) ;;
+  *) fail "unknown case" ;;
+esac
+case $case_name in
+  closed_*) case_closed "${case_name#closed_}" ;;
+  *) "case_$case_name" ;;
+esac
+echo "ok: $case_name"

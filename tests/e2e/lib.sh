@@ -1,0 +1,577 @@
+# The end-to-end tests' helpers: the game process, the menu on screen, the
+# fight on the console, and the desktop round them. Sourced by
+# tests/e2e/cases.sh, which sets game and case_name first; sourcing it
+# makes the case's work folder (removed at exit) and checks the tools the
+# cases use.
+
+tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+desktop=${QEROVIN_DESKTOP:-bare}
+import=/usr/bin/import
+convert=/usr/bin/convert
+timeout_s=${QEROVIN_E2E_TIMEOUT:-30}
+game_cmd=("$game")
+[ -z "${QEROVIN_E2E_PRELOAD:-}" ] || game_cmd=(env "LD_PRELOAD=$QEROVIN_E2E_PRELOAD" "$game")
+
+work=$(mktemp -d)
+game_pid=
+# Set when the game runs in tmux: the game is not this shell's child, and
+# its exit status is written here.
+status_file=
+helper_pids=()
+tmux_cmd=(tmux -S "$work/tmux.socket" -f /dev/null)
+cleanup() {
+  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
+    kill "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+  fi
+  [ ! -S "$work/tmux.socket" ] || "${tmux_cmd[@]}" kill-server 2>/dev/null || true
+  local pid
+  for pid in "${helper_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  [ -z "${last_seen:-}" ] || echo "last seen on screen: $last_seen" >&2
+  keep_shot failed
+  if [ -f "$work/out" ]; then echo "--- game stdout:" >&2; cat "$work/out" >&2; fi
+  if [ -f "$work/err" ]; then echo "--- game stderr:" >&2; cat "$work/err" >&2; fi
+  exit 1
+}
+
+# QEROVIN_E2E_SHOTS, when set, names a folder that keeps screenshots of
+# some steps, and of the screen at a failure.
+keep_shot() {
+  [ -n "${QEROVIN_E2E_SHOTS:-}" ] && [ -f "$work/shot.png" ] || return 0
+  mkdir -p "$QEROVIN_E2E_SHOTS"
+  cp "$work/shot.png" "$QEROVIN_E2E_SHOTS/$case_name-$1.png"
+}
+
+# Runs "$@" until it succeeds, for at most timeout_s seconds.
+wait_for() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + timeout_s))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
+    sleep 0.1
+  done
+}
+
+# ---------------------------------------------------------------------------
+# The game process
+# ---------------------------------------------------------------------------
+# start_game [STREAM]: STREAM (stdin, stdout or stderr), if given, is
+# closed when the game starts.
+start_game() {
+  mkfifo "$work/in"
+  # Held open for writing here, so the game's reads wait for what the test
+  # types instead of seeing the end of input.
+  exec 7<>"$work/in"
+  case ${1:-} in
+    "") "${game_cmd[@]}" <"$work/in" >"$work/out" 2>"$work/err" 7>&- & ;;
+    stdin) "${game_cmd[@]}" <&- >"$work/out" 2>"$work/err" 7>&- & ;;
+    stdout) "${game_cmd[@]}" <"$work/in" >&- 2>"$work/err" 7>&- & ;;
+    stderr) "${game_cmd[@]}" <"$work/in" >"$work/out" 2>&- 7>&- & ;;
+  esac
+  game_pid=$!
+  wait_for_menu
+}
+
+wait_for_menu() {
+  wait_for "the game window" window_present
+  read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+  [ -x "${QEROVIN_MENU_BOXES:-}" ] || fail "QEROVIN_MENU_BOXES does not name tests/menu_boxes, built"
+  boxes=$("$QEROVIN_MENU_BOXES" "$screen_w" "$screen_h")
+  wait_for "the menu to be drawn" menu_shown
+}
+
+# The game's peak resident memory so far, in kB.
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$game_pid/status"; }
+# Brings the peak down to what the game holds now, so that the peak read
+# after a fight is the fight's own, not the window's start-up.
+reset_peak() { echo 5 >"/proc/$game_pid/clear_refs"; }
+
+# User and system time of the whole game process, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
+
+# The game in a pseudo-terminal: tmux's pane is its standard input, its
+# standard output still goes to a file.
+start_game_in_terminal() {
+  local quoted
+  printf -v quoted '%q ' "${game_cmd[@]}"
+  cat >"$work/pane.sh" <<PANE
+$quoted<&0 >$work/out 2>$work/err &
+echo \$! >$work/pid
+wait \$!
+echo \$? >$work/status.tmp
+mv $work/status.tmp $work/status
+PANE
+  status_file=$work/status
+  "${tmux_cmd[@]}" new-session -d -s game -x 120 -y 50 "bash $work/pane.sh"
+  wait_for "the game in the terminal" test -s "$work/pid"
+  game_pid=$(cat "$work/pid")
+  wait_for_menu
+}
+
+# Types a line into the terminal, as keys.
+type_keys() { "${tmux_cmd[@]}" send-keys -t game -l "$1" && "${tmux_cmd[@]}" send-keys -t game Enter; }
+# The terminal echoes what is typed: once it shows a line, the terminal
+# holds it as input.
+pane_shows() { "${tmux_cmd[@]}" capture-pane -p -t game | grep -qxF "$1"; }
+
+window_present() { window_id >/dev/null; }
+game_running() { kill -0 "$game_pid" 2>/dev/null && [ ! -s "${status_file:-/nonexistent}" ]; }
+game_ended() { ! game_running; }
+alive() { game_running || fail "the game has ended"; }
+
+# The state of the game's main thread, from its current system call: the
+# fight waits in read(2) on standard input, the menu in poll(2) for input
+# events. /proc gives the call's number, which depends on the architecture:
+# sys_read and sys_poll are this machine's (see the end of this file).
+main_thread_in() { # read|poll
+  local call fd rest
+  read -r call fd rest <"/proc/$game_pid/syscall" || return 1
+  case $1 in
+    read) [ "$call" = "$sys_read" ] && [ "$fd" = 0x0 ] ;;
+    poll) [ "$call" = "$sys_poll" ] ;;
+  esac
+}
+fight_reading() { alive; main_thread_in read; }
+menu_waiting() { alive; main_thread_in poll; }
+
+# A program's own window of that title, found by the program's pid too: a
+# window manager's frame may carry the same title (mutter 48's do).
+window_of() { # pid title [xdotool search options...]
+  local pid=$1 title=$2
+  shift 2
+  xdotool search --all "$@" --pid "$pid" --name "^$title\$" 2>/dev/null | head -n 1 | grep .
+}
+window_id() {
+  game_running || fail "the game ended before its window appeared"
+  window_of "$game_pid" 'Combat Qerovin'
+}
+
+# Waits for the game to end and checks its exit status.
+expect_exit() {
+  local want=$1 status=0
+  wait_for "the game to end" game_ended
+  if [ -n "$status_file" ]; then
+    wait_for "the game's exit status" test -s "$status_file"
+    status=$(cat "$status_file")
+  else
+    wait "$game_pid" || status=$?
+  fi
+  game_pid=
+  [ "$status" -eq "$want" ] || fail "exit status $status, expected $want"
+}
+
+type_line() { printf '%s\n' "$1" >&7; }
+
+# Pointer and key input, as the desktop delivers it. Words: move X Y, down,
+# up (the left button), tap (down and up back to back), keydown KEY, keyup
+# KEY, key KEY, sleep S. GNOME's
+# Xwayland takes no XTest input from a script: there it goes through
+# mutter's RemoteDesktop API.
+send_input() {
+  if [ "$desktop" = mutter ]; then
+    remote_desktop "$@"
+    return
+  fi
+  local words=()
+  while [ "$#" -gt 0 ]; do
+    case $1 in
+      move) words+=(mousemove "$2" "$3"); shift 3 ;;
+      down) words+=(mousedown 1); shift ;;
+      up) words+=(mouseup 1); shift ;;
+      tap) words+=(click 1); shift ;;
+      *) words+=("$1" "$2"); shift 2 ;;
+    esac
+  done
+  xdotool "${words[@]}"
+}
+
+# One remote desktop session for the whole case, so that a press can be
+# held across calls: it reads a line of words, and answers once they are
+# delivered.
+remote_desktop() {
+  if [ -z "${REMOTE_DESKTOP_PID:-}" ]; then
+    coproc REMOTE_DESKTOP { exec gjs "$tests_dir/remote_desktop.js"; }
+    helper_pids+=("$REMOTE_DESKTOP_PID")
+  fi
+  echo "$*" >&"${REMOTE_DESKTOP[1]}"
+  local answer
+  read -r -t "$timeout_s" answer <&"${REMOTE_DESKTOP[0]}" && [ "$answer" = done ] \
+    || fail "mutter's RemoteDesktop did not take: $*"
+}
+
+# A click as a mouse gives it, the button held a while (taps have a case
+# of their own).
+click() { send_input move "$1" "$2" sleep 0.1 down sleep 0.15 up sleep 0.1; }
+
+expect_no_output() {
+  [ ! -s "$work/out" ] || fail "the game wrote to standard output: $(head -c 300 "$work/out")"
+}
+
+# ---------------------------------------------------------------------------
+# The menu on screen
+# ---------------------------------------------------------------------------
+# The three buttons: name, box colour, label colour.
+buttons=(
+  "play 0079F1 000000"
+  "options 828282 000000"
+  "quit E62937 FFFFFF"
+)
+
+# Prints, for a button: its centre x y, then x0 y0 x1 y1, the first and last
+# pixels a click lands in, as the game lays out the menu on this screen
+# (wait_for_menu asks tests/menu_boxes).
+box_of() { # name
+  sed -n "s/^$1 //p" <<<"$boxes" | grep . || fail "no button $1"
+}
+
+# The screen; on Xwayland, whose root window holds no picture, the game
+# window's own (it covers the screen whenever the menu is checked).
+# An empty id would make import wait for a window to be picked, and an
+# unmapped window can keep it waiting too.
+shoot() {
+  local w=root
+  case $desktop in
+    mutter | kwin)
+      # The window's own pixels: they show the menu before the compositor
+      # has put the window full screen at the origin, where it is clicked.
+      w=$(game_hex_id) || return 1
+      [ "$(map_state "$w")" = IsViewable ] && [ "$(placed_at "$w")" = "${screen_w}x${screen_h}+0+0" ] || return 1
+      ;;
+  esac
+  timeout 10 "$import" -silent -window "$w" "$work/shot.png"
+}
+
+# The colours in a region of the last screenshot, one "#RRGGBB" a line,
+# most frequent first.
+colours_in() { # x0 y0 x1 y1
+  "$convert" "$work/shot.png" -crop "$(($3 - $1))x$(($4 - $2))+$1+$2" +repage \
+      -format %c histogram:info:- | sort -rn | grep -o '#[0-9A-F]\{6\}'
+}
+
+# Pixels are filled by their centres, half a pixel off the points a click
+# lands on: a box may be drawn on the row or column before its first
+# clickable one, and on none after its last. Its colours are read a pixel
+# inside those.
+box_colours() { # name
+  local cx cy x0 y0 x1 y1
+  read -r cx cy x0 y0 x1 y1 < <(box_of "$1")
+  colours_in "$((x0 + 1))" "$((y0 + 1))" "$x1" "$y1"
+}
+# Above Play and below Quit, the black background.
+black_above_menu() {
+  local cx cy x0 y0 rest
+  read -r cx cy x0 y0 rest < <(box_of play)
+  [ "$(colours_in 0 0 "$screen_w" "$((y0 - 1))")" = "#000000" ]
+}
+black_below_menu() {
+  local cx cy x0 y0 x1 y1
+  read -r cx cy x0 y0 x1 y1 < <(box_of quit)
+  [ "$(colours_in 0 "$((y1 + 1))" "$screen_w" "$screen_h")" = "#000000" ]
+}
+
+# The box interior holds its own colour and its label's, and nothing else.
+button_shown() { # name box label
+  local found
+  found=$(box_colours "$1" | tr '\n' ' ')
+  last_seen="$1 box (centre, first and last pixels: $(box_of "$1")) holds: $found"
+  [ "$found" = "#$2 #$3 " ]
+}
+
+menu_shown() {
+  alive
+  shoot || return 1
+  local b fields
+  for b in "${buttons[@]}"; do
+    read -r -a fields <<<"$b"
+    button_shown "${fields[0]}" "${fields[1]}" "${fields[2]}" || return 1
+  done
+  last_seen=
+}
+
+click_button() {
+  local cx cy rest
+  read -r cx cy rest < <(box_of "$1")
+  click "$cx" "$cy"
+}
+
+# The button's box shows the focus mark, and the other's does not.
+marked() { # play|quit
+  alive
+  shoot || return 1
+  local other=play
+  [ "$1" = play ] && other=quit
+  box_colours "$1" | grep -qx '#F5F5F5' || return 1
+  ! box_colours "$other" | grep -qx '#F5F5F5'
+}
+
+
+# A window of the given pid is over the menu.
+covered() { # pid
+  alive
+  window_of "$1" 'Over the menu' --onlyvisible >/dev/null && ! menu_shown
+}
+
+# ---------------------------------------------------------------------------
+# The fight on the console
+# ---------------------------------------------------------------------------
+# The screen of the hero's first turn: the hero and both enemies have
+# counted down nine ticks together, the hero has reached 0.
+first_screen() {
+  cat <<'SCREEN'
+
+Quenor le dieu
+Mage
+Xp: 0
+Health: 50/50
+Shield: 20/20
+Mana: 50/50
+Energy: 0/0
+Speed: 0/10
+Escape: 100%
+Menace: 70%
+
+Arzkalin
+Xp: 60
+Health: 70/70
+Shield: 60/60
+Speed: 1/10
+Mana: 100/100
+Escape: 100%
+Menace: 50%
+Spells: Tsunami, Rolling Rock, Lightning, 
+
+Coindithaï
+Xp: 32
+Health: 30/30
+Shield: 15/15
+Speed: 11/20
+Mana: 10/10
+Escape: 90%
+Menace: 80%
+Spells: Bubble, 
+
+1. Spell book
+2. Cast spell
+3. Escape
+
+SCREEN
+}
+
+# True once the game has shown its combat menu n times.
+menus_shown() { alive; [ "$(grep -c '^3\. Escape$' "$work/out")" -ge "$1" ]; }
+lines_at_least() { alive; [ "$(wc -l <"$work/out")" -ge "$1" ]; }
+screen_lines=$(first_screen | wc -l)
+
+# True once the nth combat screen has been shown whole: the game waits for
+# the player's choice.
+screen_shown() {
+  menus_shown "$1" && [ "$(tail -n 2 "$work/out" | tr '\n' '|')" = "3. Escape||" ]
+}
+
+# Splits the transcript into the combat screens (screen.1, screen.2, ...)
+# and the lines after each (gap.1, gap.2, ...).
+split_transcript() {
+  rm -f "$work"/screen.* "$work"/gap.*
+  awk -v dir="$work" '
+    { line[NR] = $0 }
+    END {
+      n = 0; i = 1; gap = dir "/gap.0"
+      while (i <= NR) {
+        if (line[i] == "" && line[i + 1] == "Quenor le dieu") {
+          f = dir "/screen." ++n
+          while (i <= NR && line[i] != "3. Escape") print line[i++] > f
+          print line[i++] > f   # "3. Escape"
+          print line[i++] > f   # the empty line closing the screen
+          gap = dir "/gap." n
+          printf "" > gap
+        } else {
+          print line[i++] > gap
+        }
+      }
+    }' "$work/out"
+}
+
+# The enemy blocks of a screen, from "Arzkalin" on.
+enemies_of() { sed -n '/^Arzkalin$/,$p' "$@"; }
+
+# Checks the lines of a gap against extended regular expressions, one each.
+expect_gap() { # n pattern...
+  local file=$work/gap.$1
+  shift
+  [ "$(wc -l <"$file")" -eq "$#" ] || fail "$(basename "$file"): expected $# lines, got: $(cat "$file")"
+  local i=1 pattern
+  for pattern in "$@"; do
+    sed -n "${i}p" "$file" | grep -qxE "$pattern" \
+      || fail "$(basename "$file") line $i is '$(sed -n "${i}p" "$file")', expected /$pattern/"
+    i=$((i + 1))
+  done
+}
+# Checks the last lines of a gap, as expect_gap checks a whole one.
+expect_gap_ends() { # n pattern...
+  local n=$1
+  shift
+  tail -n "$#" "$work/gap.$n" >"$work/gap.$n-end"
+  expect_gap "$n-end" "$@"
+}
+arzkalin_turn=("Arzkalin's turn" "Arzkalin (casts|fails) (Tsunami|Rolling Rock|Lightning)")
+coindithai_turn=("Coindithaï's turn" "Coindithaï (casts|fails) Bubble")
+
+# ---------------------------------------------------------------------------
+# The desktop: a window manager and a terminal window
+# ---------------------------------------------------------------------------
+# The terminal shows the game's standard output, as the player's terminal
+# would; it covers the top left of the screen, Play's box included.
+start_terminal() {
+  [ "$desktop" != bare ] || fail "this case needs a desktop (run it under scripts/with-desktop.sh)"
+  [ -x "${QEROVIN_DESKTOP_REQUEST:-}" ] || fail "QEROVIN_DESKTOP_REQUEST does not name tests/desktop_request"
+  : >"$work/out"
+  xterm -geometry 100x45+0+0 -title "Combat terminal" -e tail -f "$work/out" >/dev/null 2>&1 &
+  term_pid=$!
+  helper_pids+=("$term_pid")
+  wait_for "the terminal window" terminal_mapped
+  term=$(hex_id "$(window_of "$term_pid" 'Combat terminal')")
+  # A window manager may keep a new window from the focus (xfwm4 does, at
+  # times): the player would then click it, the test asks as a task bar.
+  [ "$(active_window)" = "$term" ] || desktop_request activate "$term"
+  wait_for "the terminal to be active" terminal_active
+}
+terminal_mapped() { window_of "$term_pid" 'Combat terminal' --onlyvisible >/dev/null; }
+terminal_active() { [ "$(active_window)" = "$term" ]; }
+# Window ids as xprop prints them. An empty id would make xwininfo wait for
+# a window to be picked with the mouse.
+hex_id() { [ -n "$1" ] || fail "no window id"; printf '0x%x' "$1"; }
+
+# A pager's or task bar's request about a window: close or activate.
+desktop_request() { "$QEROVIN_DESKTOP_REQUEST" "$@"; }
+
+# Window properties, one word each.
+wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/ { print $3 }'; }
+map_state() { xwininfo -id "$1" | awk '/Map State:/ { print $3 }'; }
+placed_at() { # WxH+X+Y on the screen
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h "+" x "+" y }'
+}
+top_of_stacking() { xprop -root _NET_CLIENT_LIST_STACKING | awk '{ print $NF }'; }
+# The first value only: xfwm4 adds a second.
+active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p'; }
+managed_windows() { xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr -d ','; }
+game_hex_id() { local w; w=$(window_id) && hex_id "$w"; }
+
+# During a fight: the game window withdrawn (unmapped, and not among the
+# windows the window manager manages), the terminal viewable and active.
+made_way() {
+  alive
+  local w
+  w=$(game_hex_id) || return 1
+  last_seen="game window $(wm_state "$w") $(map_state "$w"), managed: $(managed_windows);"
+  last_seen+=" terminal $(map_state "$term"), active $(active_window)"
+  [ "$(map_state "$w")" = IsUnMapped ] && [ "$(wm_state "$w")" != Normal ] \
+    && [ "$(wm_state "$w")" != Iconic ] && ! managed_windows | grep -qw "$w" \
+    && [ "$(map_state "$term")" = IsViewable ] && [ "$(active_window)" = "$term" ] || return 1
+  last_seen=
+}
+
+# After a fight, the window manager's part: the game window mapped, in
+# front and active.
+back_in_front() {
+  alive
+  local w
+  w=$(game_hex_id) || return 1
+  last_seen="game window $(wm_state "$w") $(map_state "$w"), active $(active_window),"
+  last_seen+=" top of stacking $(top_of_stacking)"
+  [ "$(wm_state "$w")" = Normal ] && [ "$(map_state "$w")" = IsViewable ] \
+    && [ "$(active_window)" = "$w" ] && [ "$(top_of_stacking)" = "$w" ] || return 1
+  last_seen=
+}
+
+# And the rest: full screen, the keyboard focus in it, and the whole menu
+# drawn over the terminal.
+came_back() {
+  back_in_front || return 1
+  local w geometry focus
+  w=$(game_hex_id) || return 1
+  geometry=$(placed_at "$w")
+  focus=$(hex_id "$(xdotool getwindowfocus -f)")
+  last_seen="game window $geometry $(xprop -id "$w" _NET_WM_STATE), focus $focus"
+  [ "$geometry" = "${screen_w}x${screen_h}+0+0" ] \
+    && xprop -id "$w" _NET_WM_STATE | grep -qw _NET_WM_STATE_FULLSCREEN && [ "$focus" = "$w" ] || return 1
+  menu_shown || return 1
+  black_above_menu || { last_seen="above the menu: not black"; return 1; }
+}
+
+# No window manager's "not responding" dialog: KDE's is a window of
+# kwin_killer_helper, Xfce's of helper-dialog, GNOME Shell's its own, which
+# a bare mutter, having none, reports in its log when it would show it. A
+# dialog would take the focus, and its default answer kills the game.
+no_kill_dialog() {
+  alive
+  local dialogs
+  if dialogs=$(pgrep -a -f '(^|/)(kwin_killer_helper|helper-dialog) '); then
+    fail "a 'not responding' dialog runs: $dialogs"
+  fi
+  ! grep -q meta_close_dialog_show "${QEROVIN_DESKTOP_LOG:-/dev/null}" \
+    || fail "mutter would show its 'not responding' dialog"
+}
+
+# Runs "$@" every fifth of a second for $1 seconds; each run must pass.
+hold_for() { # seconds command...
+  local deadline=$((SECONDS + $1))
+  shift
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    "$@"
+    sleep 0.2
+  done
+}
+
+# The milliseconds since the epoch.
+now_ms() { date +%s%3N; }
+
+# On a desktop the window must be back before it can be clicked.
+wait_for_menu_after_fight() {
+  [ "$desktop" = bare ] || wait_for "the window to come back" came_back
+  wait_for "the menu" menu_waiting
+}
+
+# The terminal and the game on the desktop, and the first fight under way,
+# the window out of its way; game_window is the window's id.
+start_first_fight_on_desktop() {
+  start_terminal
+  start_game
+  game_window=$(game_hex_id)
+  click_button play
+  wait_for "the window to make way" made_way
+  wait_for "the first fight" screen_shown 1
+}
+
+out_of_the_way_without_dialog() {
+  no_kill_dialog
+  made_way || fail "the window did not stay out of the way"
+}
+out_of_the_way_without_keyboard() {
+  made_way || fail "the window came forward during the fight"
+  [ "$(hex_id "$(xdotool getwindowfocus -f)")" != "$game_window" ] || fail "the frozen window has the keyboard"
+}
+
+# ---------------------------------------------------------------------------
+# What the cases run
+# ---------------------------------------------------------------------------
+for tool in cc xdotool xwininfo xprop tmux "$import" "$convert"; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
+done
+# main_thread_in's system call numbers, looked up by name. Where there is no
+# poll system call (arm64), glibc's poll() makes ppoll.
+read -r sys_read sys_poll < <(printf '%s\n' '#include <sys/syscall.h>' '#ifdef SYS_poll' 'SYS_read SYS_poll' \
+  '#else' 'SYS_read SYS_ppoll' '#endif' | cc -E -P -x c - | grep .) \
+  && [[ "$sys_read $sys_poll" =~ ^[0-9]+\ [0-9]+$ ]] \
+  || fail "<sys/syscall.h> gives no numbers for read and poll"
+
