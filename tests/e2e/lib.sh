@@ -324,48 +324,8 @@ covered() { # pid
 # ---------------------------------------------------------------------------
 # The fight on the console
 # ---------------------------------------------------------------------------
-# The screen of the hero's first turn: the hero and both enemies have
-# counted down nine ticks together, the hero has reached 0.
-first_screen() {
-  cat <<'SCREEN'
-
-Quenor le dieu
-Mage
-Xp: 0
-Health: 50/50
-Shield: 20/20
-Mana: 50/50
-Energy: 0/0
-Speed: 0/10
-Escape: 100%
-Menace: 70%
-
-Arzkalin
-Xp: 60
-Health: 70/70
-Shield: 60/60
-Speed: 1/10
-Mana: 100/100
-Escape: 100%
-Menace: 50%
-Spells: Tsunami, Rolling Rock, Lightning, 
-
-Coindithaï
-Xp: 32
-Health: 30/30
-Shield: 15/15
-Speed: 11/20
-Mana: 10/10
-Escape: 90%
-Menace: 80%
-Spells: Bubble, 
-
-1. Spell book
-2. Cast spell
-3. Escape
-
-SCREEN
-}
+# The screen of the hero's first turn, as the unit tests expect it too.
+first_screen() { cat "$tests_dir/expected/first_screen.txt"; }
 
 # True once the game has shown its combat menu n times.
 menus_shown() { alive; [ "$(grep -c '^3\. Escape$' "$work/out")" -ge "$1" ]; }
