@@ -38,6 +38,7 @@ for n in "$turns" "$rounds"; do
 done
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/bench/stats.sh"
 build=$root/build-bench
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQEROVIN_WINDOW=OFF -DQEROVIN_TESTS=OFF -DQEROVIN_BENCH=ON >/dev/null
@@ -100,13 +101,9 @@ done
 
 awk -v turns="$turns" -v rounds="$rounds" -v lines="$lines" -v bytes="$(wc -c <"$work/transcript")" \
     -v fights="$(field fights "$work/reference.err")" \
-    -v game_writes="$(field syscw "$work/reference.err")" '
-  function sort(v, n,    i, j, t) {
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-  }
-  function median(v, n) { return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }
+    -v game_writes="$(field syscw "$work/reference.err")" "$stats_awk"'
   # "min median max" of the values v[1..n], with format f
-  function spread(v, n, f) { sort(v, n); return sprintf(f " " f " " f, v[1], median(v, n), v[n]) }
+  function spread(v, n, f,    m) { m = median(v, n); return sprintf(f " " f " " f, v[1], m, v[n]) }
   # microseconds per hero turn of program p into sink s, round r
   function us(s, p, r) { return sec[r, s, p] * 1e6 / turns }
   $1 == "turn" { sec[$2, $3, $4] = $5; writes[$3, $4] = $6; if ($7 != "") draws[$2, $3] = $7 }

@@ -9,8 +9,9 @@
 #                                         QEROVIN_BENCH_SWEEP the seconds of
 #                                         each pointer sweep, default 5)
 #
-# 1. Builds the game, bare_menu and the first_frame and click_latency
-#    probes (Release) in build-menu-bench/.
+# 1. Builds the game, bare_menu, the first_frame and click_latency probes
+#    and tests/menu_boxes, which says where the buttons are (Release), in
+#    build-menu-bench/.
 # 2. At 800x600, then at 1920x1080, plays ROUNDS rounds of three runs:
 #    the game, the bare loop, and the bare loop again as a control, in an
 #    order that turns round by round. Each run measures the delay from
@@ -39,6 +40,7 @@ case $rounds in
 esac
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/bench/stats.sh"
 build=$root/build-menu-bench
 sizes=(800x600 1920x1080)
 play_trials=5
@@ -48,9 +50,9 @@ play_trials=5
 # ---------------------------------------------------------------------------
 outer() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQEROVIN_WINDOW=ON -DQEROVIN_TESTS=OFF -DQEROVIN_BENCH=ON >/dev/null
+    -DQEROVIN_WINDOW=ON -DQEROVIN_TESTS=ON -DQEROVIN_BENCH=ON >/dev/null
   cmake --build "$build" --target combat-qerovin bare_menu first_frame click_latency \
-    pointer_sweep >/dev/null
+    pointer_sweep menu_boxes >/dev/null
   figures=$(mktemp)
   trap 'rm -f "$figures"' EXIT
   for size in "${sizes[@]}"; do
@@ -127,7 +129,7 @@ measure() { # label program round
   "$program" <"$work/to" >"$work/from" 2>"$work/$label.err" 7>&- 8>&- &
   pid=$!
   read -r mapped drawn < <("$build/bench/first_frame" "$launched" "Combat Qerovin" \
-    "$play_x" "$((play_y - screen_h / 32))" 0079F1) \
+    "$play_x" "$probe_y" 0079F1) \
     || ended_early "$label" "showed no menu"
   # Whatever start-up left to do (focus, exposure, full screen) is done
   # before the idle time starts.
@@ -140,7 +142,7 @@ measure() { # label program round
   local rate s0 sx0 s1 sx1 swept=
   for rate in "${sweep_rates[@]}"; do
     s0=$(cpu_ms "$pid") && sx0=$(cpu_ms "$xvfb") || ended_early "$label" "ended before a sweep"
-    "$build/bench/pointer_sweep" "$rate" "$sweep" "$((screen_h * 6 / 10))" \
+    "$build/bench/pointer_sweep" "$rate" "$sweep" "$sweep_y" \
       || ended_early "$label" "outlived no pointer sweep"
     s1=$(cpu_ms "$pid") && sx1=$(cpu_ms "$xvfb") || ended_early "$label" "ended during a sweep"
     echo "sweep $size $label $round $rate $((s1 - s0)) $((sx1 - sx0))" >>"$QEROVIN_BENCH_FIGURES"
@@ -167,9 +169,14 @@ inner() {
   xvfb=$(find_x_server)
   read -r screen_w screen_h < <(xdotool getdisplaygeometry)
   size=${screen_w}x${screen_h}
-  # The game's layout: Play centred at (W/2, H/2), Quit at (W/2, 0.7 H).
-  play_x=$((screen_w / 2)); play_y=$((screen_h / 2))
-  quit_x=$((screen_w / 2)); quit_y=$((screen_h * 7 / 10))
+  # Where the game's menu has its buttons. first_frame looks at Play's box
+  # halfway between its top edge and its centre, above its label; the
+  # pointer sweeps along the row through Options.
+  local top rest
+  read -r _ play_x play_y _ top rest < <("$build/tests/menu_boxes" "$screen_w" "$screen_h" play)
+  probe_y=$(((top + play_y) / 2))
+  read -r _ _ sweep_y rest < <("$build/tests/menu_boxes" "$screen_w" "$screen_h" options)
+  read -r _ quit_x quit_y rest < <("$build/tests/menu_boxes" "$screen_w" "$screen_h" quit)
 
   echo "menu bench at $size: $rounds rounds, ${idle} s idle each, X server pid $xvfb"
   # What the X server spends on the sweep itself, with no program on the
@@ -177,7 +184,7 @@ inner() {
   local rate f0 f1
   for rate in "${sweep_rates[@]}"; do
     f0=$(cpu_ms "$xvfb")
-    "$build/bench/pointer_sweep" "$rate" "$sweep" "$((screen_h * 6 / 10))"
+    "$build/bench/pointer_sweep" "$rate" "$sweep" "$sweep_y"
     f1=$(cpu_ms "$xvfb")
     echo "floor $size $rate $((f1 - f0))" >>"$QEROVIN_BENCH_FIGURES"
     echo "  no program: sweep $rate/s costs the X server $((f1 - f0)) ms"
@@ -200,11 +207,7 @@ inner() {
 # The tables, from the raw figures of both sizes.
 # ---------------------------------------------------------------------------
 print_tables() { # figures
-  awk -v idle="$idle" -v sweep="$sweep" '
-    function sort(v, n,    i, j, t) {
-      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-    }
-    function median(v, n) { sort(v, n); return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }
+  awk -v idle="$idle" -v sweep="$sweep" "$stats_awk"'
     # median of figure f of program p at size s over the rounds
     function med(s, p, f,    r, v, n) {
       n = 0
@@ -227,17 +230,17 @@ print_tables() { # figures
         if (cms[i] == "lost") lost++; else v[++n] = cms[i]
       }
       if (n == 0) { click_median = -1; return sprintf("all %d lost", lost) }
-      sort(v, n); click_median = median(v, n)
+      click_median = median(v, n)
       return sprintf("%6.2f [%5.2f .. %5.2f]%s", click_median, v[1], v[n], lost ? sprintf(" %d lost", lost) : "")
     }
-    function sweep_ratio(s, p, rate,    r, v, n, b, g) {
+    function sweep_ratio(s, p, rate,    r, v, n, b, g, m) {
       n = 0
       for (r = 1; r <= rounds[s]; r++) {
         b = sw[s, "bare", r, rate]; g = sw[s, p, r, rate]
         v[++n] = b > 0 ? g / b : (g > 0 ? 999 : 1)
       }
-      sort(v, n); last_max = v[n]
-      return sprintf("%6.3f [%5.3f .. %5.3f]", median(v, n), v[1], v[n])
+      m = median(v, n); last_max = v[n]
+      return sprintf("%6.3f [%5.3f .. %5.3f]", m, v[1], v[n])
     }
     function sweep_med(s, p, rate, f,    r, v, n) {
       n = 0
