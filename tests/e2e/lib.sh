@@ -200,7 +200,7 @@ send_input() {
 # delivered.
 remote_desktop() {
   if [ -z "${REMOTE_DESKTOP_PID:-}" ]; then
-    coproc REMOTE_DESKTOP { exec gjs "$tests_dir/remote_desktop.js"; }
+    coproc REMOTE_DESKTOP { exec gjs "$tests_dir/e2e/remote_desktop.js"; }
     helper_pids+=("$REMOTE_DESKTOP_PID")
   fi
   echo "$*" >&"${REMOTE_DESKTOP[1]}"
