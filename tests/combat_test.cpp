@@ -75,7 +75,7 @@ TEST_F(CombatTest, ChoicesAtTheMenu) {
         if (c.unread != nullptr) {
             EXPECT_EQ(unread(), c.unread);
         }
-        EXPECT_EQ(out.find(" casts "), std::string::npos);
+        EXPECT_EQ(out.find("casts"), std::string::npos);
         EXPECT_EQ(hero.mana, 50);
         EXPECT_EQ(hero.speed, 10);
         EXPECT_EQ(enemies[0].shield, 60);
