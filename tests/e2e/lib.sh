@@ -314,7 +314,6 @@ marked() { # play|quit
   ! box_colours "$other" | grep -qx '#F5F5F5'
 }
 
-
 # A window of the given pid is over the menu.
 covered() { # pid
   alive
