@@ -1,8 +1,10 @@
-# Finds raylib 5.5 or later and makes it the target `raylib`.
+# Finds raylib 5.5 or later and makes it the target `raylib`, and the GLFW
+# it is built on, the target `glfw`.
 #
-# An installed raylib is preferred (CMake package or pkg-config); only when
-# there is none is the one that scripts/setup.sh builds from Debian's source
-# packages used, from QEROVIN_DEPS_PREFIX.
+# An installed raylib is preferred (CMake package or pkg-config), with the
+# installed GLFW; only when there is none are the ones that
+# scripts/setup.sh builds from Debian's source packages used, both from
+# QEROVIN_DEPS_PREFIX.
 set(QEROVIN_DEPS_PREFIX "$ENV{COMBAT_QEROVIN_DEPS}" CACHE PATH "Where scripts/setup.sh builds raylib")
 if(NOT QEROVIN_DEPS_PREFIX)
     if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
@@ -22,26 +24,51 @@ if(NOT raylib_FOUND)
         add_library(raylib INTERFACE IMPORTED)
         target_link_libraries(raylib INTERFACE PkgConfig::RAYLIB_PC)
         message(STATUS "raylib ${RAYLIB_PC_VERSION}: installed (pkg-config)")
-        return()
+        set(_raylib_installed TRUE)
+    else()
+        find_package(raylib 5.5 CONFIG QUIET PATHS "${QEROVIN_DEPS_PREFIX}" NO_DEFAULT_PATH)
     endif()
-    find_package(raylib 5.5 CONFIG QUIET PATHS "${QEROVIN_DEPS_PREFIX}" NO_DEFAULT_PATH)
+else()
+    set(_raylib_installed TRUE)
 endif()
-if(NOT raylib_FOUND)
+if(NOT raylib_FOUND AND NOT _raylib_installed)
     message(FATAL_ERROR "raylib 5.5 or later was not found. Run scripts/setup.sh, which "
-                        "builds it from Debian's source packages into ${QEROVIN_DEPS_PREFIX}.")
+                        "installs Debian's where the release has one, or else builds it from "
+                        "Debian's source packages into ${QEROVIN_DEPS_PREFIX}.")
 endif()
-message(STATUS "raylib ${raylib_VERSION}: ${raylib_DIR}")
+if(raylib_FOUND)
+    message(STATUS "raylib ${raylib_VERSION}: ${raylib_DIR}")
+endif()
+
+# GLFW: from where raylib came, so that the game and raylib share one.
+if(_raylib_installed)
+    find_package(glfw3 3.3 CONFIG QUIET)
+    if(NOT glfw3_FOUND)
+        find_package(PkgConfig QUIET)
+        if(PKG_CONFIG_FOUND)
+            pkg_check_modules(GLFW_PC QUIET IMPORTED_TARGET glfw3>=3.3)
+        endif()
+        if(GLFW_PC_FOUND)
+            add_library(glfw INTERFACE IMPORTED)
+            target_link_libraries(glfw INTERFACE PkgConfig::GLFW_PC)
+        endif()
+    endif()
+else()
+    find_package(glfw3 3.3 CONFIG QUIET PATHS "${QEROVIN_DEPS_PREFIX}" NO_DEFAULT_PATH)
+endif()
+if(NOT TARGET glfw)
+    message(FATAL_ERROR "GLFW 3.3 or later, which raylib is built on and the game calls too, "
+                        "was not found: install its development files (Debian: libglfw3-dev), "
+                        "or run scripts/setup.sh.")
+endif()
 
 # A static raylib built on an external GLFW does not record that GLFW, nor
 # what GLFW needs; add them.
 get_target_property(_raylib_type raylib TYPE)
 if(_raylib_type STREQUAL "STATIC_LIBRARY")
-    find_package(glfw3 3.3 CONFIG QUIET PATHS "${QEROVIN_DEPS_PREFIX}")
     find_package(Threads REQUIRED)
     find_package(OpenGL QUIET)
-    if(TARGET glfw)
-        target_link_libraries(raylib INTERFACE glfw)
-    endif()
+    target_link_libraries(raylib INTERFACE glfw)
     if(TARGET OpenGL::GL)
         target_link_libraries(raylib INTERFACE OpenGL::GL)
     endif()

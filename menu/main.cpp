@@ -15,6 +15,7 @@
 
 #include "game/ennemy.h"
 #include "game/player.h"
+#include "menu/desktop.h"
 #include "menu/main_menu.h"
 #include "menu/window_events.h"
 #include "raylib.h"
@@ -58,13 +59,14 @@ int main() {
     // on X11 never shows again a window that lost its frame while mapped,
     // once it is withdrawn for a fight and mapped after.
     SetConfigFlags(FLAG_WINDOW_UNDECORATED);
+    choose_window_system();
     InitWindow(300, 233, "Combat Qerovin");
     if (!IsWindowReady()) {
         std::fprintf(stderr, "combat-qerovin: cannot open the game window; "
                              "a graphical display is needed (is DISPLAY set?)\n");
         return 1;
     }
-    ToggleFullscreen();
+    make_window_full_screen();
 
     std::vector<int> screen_size;
     if (IsWindowFullscreen()) {

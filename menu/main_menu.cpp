@@ -3,7 +3,7 @@
 
 #include "combat/combat.h"
 #include "game/constants.h"
-#include "menu/fight_window.h"
+#include "menu/desktop.h"
 #include "menu/window_events.h"
 
 namespace {

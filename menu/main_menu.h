@@ -30,7 +30,7 @@ std::vector<Button> create_menu(const std::vector<int>& screen_size);
 // order they came (menu/window_events.h). A press in the "Play" box, or
 // Return, the keypad's Enter or Space with the focus on Play, empties the
 // menu and fights a copy of the roster (start_fight), blocking until the
-// fight ends, with the window out of the way (menu/fight_window.h); a close
+// fight ends, with the window out of the way (menu/desktop.h); a close
 // request that came meanwhile clears running. A press in the "Quit" box
 // (tested after "Play"), or one of those keys on Quit, clears running. Down
 // and Tab move the focus to Quit, Up and Shift+Tab back to Play. Does

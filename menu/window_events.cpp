@@ -1,34 +1,22 @@
 // Combat Qerovin: the window's GLFW callbacks, chained to raylib's.
 #include "menu/window_events.h"
 
-#include <deque>
-
 #define GLFW_INCLUDE_NONE
-#define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
-#include <GLFW/glfw3native.h>
-#include <X11/Xlib.h>
-// The wire-to-event hook, and the wire event it hands over; last, since it
-// defines min and max.
-#include <X11/Xlibint.h>
 
 namespace {
-
-// Where the server placed a press of button 1, as Xlib read it off the
-// connection: GLFW's own handler puts a press at the last motion it saw.
-struct Press {
-    float x, y;
-};
 
 // GLFW calls back with no room for a context of ours: the one window's
 // record lives here.
 struct WindowEvents {
     std::vector<MenuInput> inputs;
-    std::deque<Press> presses;  // of button 1, read off the wire, not yet handled by GLFW
-    Window window = None;
-    Bool (*wire_to_press)(Display*, XEvent*, xEvent*) = nullptr;
+    // Where the pointer is, as the events so far have told: a press comes
+    // after the motion (or, on X11, the entering) that brought the pointer
+    // there, and GLFW says nothing of where the press itself was.
+    double pointer_x = 0, pointer_y = 0;
     bool redraw = true;  // the first frame
     GLFWmousebuttonfun mouse_button = nullptr;
+    GLFWcursorposfun cursor_position = nullptr;
     GLFWkeyfun key = nullptr;
     GLFWwindowfocusfun focus = nullptr;
     GLFWwindowiconifyfun iconify = nullptr;
@@ -38,25 +26,19 @@ struct WindowEvents {
 };
 WindowEvents events;
 
-// Xlib turns each press that comes off the wire into an event here, in
-// the order the server sent them, ahead of GLFW handling it.
-Bool on_wire_press(Display* display, XEvent* event, xEvent* wire) {
-    const Bool queued = events.wire_to_press(display, event, wire);
-    if (queued && event->xbutton.window == events.window && event->xbutton.button == Button1) {
-        events.presses.push_back({static_cast<float>(event->xbutton.x),
-                                  static_cast<float>(event->xbutton.y)});
-    }
-    return queued;
+void on_cursor_position(GLFWwindow* window, double x, double y) {
+    if (events.cursor_position != nullptr) events.cursor_position(window, x, y);
+    events.pointer_x = x;
+    events.pointer_y = y;
 }
 
 void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
     if (events.mouse_button != nullptr) events.mouse_button(window, button, action, mods);
-    if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS || events.presses.empty()) return;
+    if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) return;
     MenuInput press;
     press.kind = MENU_INPUT_PRESS;
-    press.x = events.presses.front().x;
-    press.y = events.presses.front().y;
-    events.presses.pop_front();
+    press.x = static_cast<float>(events.pointer_x);
+    press.y = static_cast<float>(events.pointer_y);
     events.inputs.push_back(press);
 }
 
@@ -103,15 +85,10 @@ void on_refresh(GLFWwindow* window) {
 
 void watch_window_events() {
     GLFWwindow* window = glfwGetCurrentContext();
-    Display* display = glfwGetX11Display();
-    if (window == nullptr || display == nullptr) return;
-    events.window = glfwGetX11Window(window);
-    events.wire_to_press = XESetWireToEvent(display, ButtonPress, on_wire_press);
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, events.window, &attributes)) {
-        XSelectInput(display, events.window, attributes.your_event_mask & ~PointerMotionMask);
-    }
+    if (window == nullptr) return;
+    glfwGetCursorPos(window, &events.pointer_x, &events.pointer_y);
     events.mouse_button = glfwSetMouseButtonCallback(window, on_mouse_button);
+    events.cursor_position = glfwSetCursorPosCallback(window, on_cursor_position);
     events.key = glfwSetKeyCallback(window, on_key);
     events.focus = glfwSetWindowFocusCallback(window, on_focus);
     events.iconify = glfwSetWindowIconifyCallback(window, on_iconify);
@@ -126,12 +103,7 @@ std::vector<MenuInput> take_menu_inputs() {
     return taken;
 }
 
-void drop_menu_inputs() {
-    events.inputs.clear();
-    // Xlib may have read presses off the wire that GLFW has yet to handle;
-    // after a poll it has handled them all.
-    events.presses.clear();
-}
+void drop_menu_inputs() { events.inputs.clear(); }
 
 bool take_redraw() {
     const bool due = events.redraw;

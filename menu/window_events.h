@@ -3,13 +3,11 @@
 // raylib tells a press from the button's state before and after a poll, so
 // a press and its release within one poll (a tap) would be lost, and it
 // says nothing of exposes. The window's GLFW callbacks are chained here,
-// raylib's own still called first, to keep every press, every key with its
-// modifiers, and whether the picture needs drawing again.
-//
-// A press is placed where the X server says it was. So the window need not
-// hear of pointer motion at all, which nothing on the menu follows: it no
-// longer asks for it, and a moving pointer costs it nothing. Needs GLFW on
-// X11 (raylib's); no raylib names here, since Xlib's clash with them.
+// raylib's own still called first, to keep every press where it was made,
+// every key with its modifiers, and whether the picture needs drawing
+// again. Only GLFW's public calls are used, so it works on X11 and on
+// Wayland alike. A moving pointer is followed, to place the next press,
+// and is never a reason to draw.
 #pragma once
 
 #include <vector>
@@ -42,3 +40,4 @@ void drop_menu_inputs();
 // resize, a change of focus or of iconified state, or a request_redraw.
 bool take_redraw();
 void request_redraw();
+

@@ -9,10 +9,14 @@
 #    clang, GoogleTest, Google Benchmark, Xvfb, xdotool, ImageMagick, the
 #    desktops the window is tested on (GNOME's mutter, KDE's KWin, Xfce's
 #    xfwm4, openbox), terminals, debootstrap and the packaging tools.
-# 2. Makes sure a raylib 5.5 or later is there. An installed raylib (the
-#    user's own, or a distribution's) always wins. Otherwise the raylib and
-#    GLFW versions named below, the ones the game is tested with, are built
-#    from Debian's own source packages, fetched by apt with a private
+# 2. Makes sure a raylib 5.5 or later is there, with the GLFW it is built
+#    on, which the game calls too. An installed raylib (the user's own, or
+#    a distribution's) always wins. Where the release packages raylib
+#    (Debian testing and later), Debian's libraylib-dev and libglfw3-dev
+#    are installed. Otherwise (Debian 12 and 13) the raylib and GLFW
+#    versions named below, the ones the game is tested with, are built
+#    from Debian's own source packages, GLFW with both its X11 and Wayland
+#    backends as distributions build it, fetched by apt with a private
 #    configuration (the machine's apt setup is left as it was), into a
 #    prefix outside the clone that later runs reuse. When the archive no
 #    longer has one of them, setup says so and builds the newest it has.
@@ -37,10 +41,10 @@ source_suites=(sid trixie)
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 ready=$deps_prefix/.raylib-ready
 # The prefix holds setup's build of these versions.
-built() { [ -f "$ready" ] && [ "$(cat "$ready")" = "raylib $1, GLFW $2" ]; }
+built() { [ -f "$ready" ] && [ "$(cat "$ready")" = "raylib $1, GLFW $2 (X11, Wayland)" ]; }
 
 # ---------------------------------------------------------------------------
-# Debian packages (the names are the same on Debian 12 and 13)
+# Debian packages (the names are the same on Debian 12, 13 and testing)
 # ---------------------------------------------------------------------------
 # dpkg-dev unpacks the source packages raylib is built from.
 packages=(
@@ -62,6 +66,40 @@ case ${1:-} in
   *) fail "usage: setup.sh [play]" ;;
 esac
 
+# Where raylib comes from: `system` (installed already), `built` (setup's
+# own, from an earlier run), `debian` (the release's libraylib-dev) or
+# `build` (from source, now).
+updated=
+apt_update() {
+  [ -z "$updated" ] || return 0
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q \
+    || fail "apt-get update failed: the Debian archive is unreachable or apt is misconfigured"
+  updated=yes
+}
+# The version of libraylib-dev that apt would install, if any.
+archive_raylib() { apt-cache policy libraylib-dev 2>/dev/null | awk '$1 == "Candidate:" && $2 != "(none)" { print $2 }'; }
+if pkg-config --atleast-version=5.5 raylib 2>/dev/null; then
+  raylib_from=system
+  pkg-config --exists glfw3 || packages+=(libglfw3-dev)
+elif built "$raylib_version" "$glfw_version"; then
+  raylib_from=built
+else
+  # A machine whose package lists were never fetched knows of no package.
+  if [ -z "$(archive_raylib)" ] && [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*_Packages*' -print -quit 2>/dev/null)" ]; then
+    need_root "fetching the Debian package lists"
+    apt_update
+  fi
+  candidate=$(archive_raylib)
+  if [ -n "$candidate" ] && dpkg --compare-versions "$candidate" ge 5.5; then
+    raylib_from=debian
+    packages+=(libraylib-dev libglfw3-dev)
+  else
+    raylib_from=build
+    # GLFW's Wayland backend.
+    packages+=(libwayland-dev libxkbcommon-dev wayland-protocols)
+  fi
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -71,8 +109,7 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   need_root "installing the Debian packages ${missing[*]}"
   say "installing Debian packages: ${missing[*]}"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q \
-    || fail "apt-get update failed: the Debian archive is unreachable or apt is misconfigured"
+  apt_update
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" \
     || fail "could not install: ${missing[*]}"
 else
@@ -82,14 +119,16 @@ fi
 # ---------------------------------------------------------------------------
 # raylib
 # ---------------------------------------------------------------------------
-if pkg-config --atleast-version=5.5 raylib 2>/dev/null; then
-  say "raylib $(pkg-config --modversion raylib) is installed on the system: using it (${SECONDS}s)"
-  exit 0
-fi
-if built "$raylib_version" "$glfw_version"; then
-  say "raylib $raylib_version already built in $deps_prefix: nothing to do (${SECONDS}s)"
-  exit 0
-fi
+case $raylib_from in
+  system | debian)
+    say "raylib $(pkg-config --modversion raylib) is installed on the system: using it, on GLFW $(pkg-config --modversion glfw3) (${SECONDS}s)"
+    exit 0
+    ;;
+  built)
+    say "raylib $raylib_version already built in $deps_prefix: nothing to do (${SECONDS}s)"
+    exit 0
+    ;;
+esac
 # Only a prefix setup made (it holds the mark), or a new or empty one.
 if [ -e "$deps_prefix" ] && [ ! -f "$ready" ] \
     && [ -n "$(find "$deps_prefix" -maxdepth 0 \( ! -type d -o ! -empty \) 2>/dev/null)" ]; then
@@ -176,11 +215,11 @@ build() { # name source-dir cmake-options...
     && DESTDIR=$stage cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 \
     || { tail -n 40 "$work/$name.log" >&2; fail "building $name failed"; }
 }
-build glfw "$glfw_src" -DGLFW_BUILD_X11=ON -DGLFW_BUILD_WAYLAND=OFF \
+build glfw "$glfw_src" -DGLFW_BUILD_X11=ON -DGLFW_BUILD_WAYLAND=ON \
   -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
 build raylib "$raylib_src" -DPLATFORM=Desktop -DUSE_EXTERNAL_GLFW=ON \
   -DBUILD_EXAMPLES=OFF -DCUSTOMIZE_BUILD=OFF
-echo "raylib $raylib_build, GLFW $glfw_build" >"$stage$deps_prefix/.raylib-ready"
+echo "raylib $raylib_build, GLFW $glfw_build (X11, Wayland)" >"$stage$deps_prefix/.raylib-ready"
 
 # Into place: an empty folder or one of setup's own is replaced.
 if [ -f "$ready" ]; then

@@ -4,7 +4,7 @@
 //
 // Usage: gjs remote_desktop.js, then lines of words on standard input:
 // move X Y, down, up (the left button), keydown NAME, keyup NAME, key NAME
-// (Escape or Return), sleep S. Each line is answered "done" once its input
+// (one of KEYSYMS' names), sleep S. Each line is answered "done" once its input
 // is delivered. One session serves all the lines, so a press can be held
 // from one line to a later one.
 const { Gio, GLib } = imports.gi;
@@ -12,7 +12,10 @@ const { Gio, GLib } = imports.gi;
 const BUS = 'org.gnome.Mutter.RemoteDesktop';
 const SESSION = 'org.gnome.Mutter.RemoteDesktop.Session';
 const BTN_LEFT = 0x110;
-const KEYSYMS = { Escape: 0xff1b, Return: 0xff0d };
+const KEYSYMS = {
+    Escape: 0xff1b, Return: 0xff0d, KP_Enter: 0xff8d, space: 0x20, Tab: 0xff09,
+    Up: 0xff52, Down: 0xff54, Shift_L: 0xffe1,
+};
 
 function call(path, iface, method, args, replyType) {
     return Gio.DBus.session.call_sync(BUS, path, iface, method, args,

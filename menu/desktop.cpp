@@ -1,13 +1,14 @@
-// Combat Qerovin: withdrawing the game window for a fight and mapping it
-// again after, on GLFW's X connection, and dropping what it got meanwhile.
+// Combat Qerovin: the window system chosen at start; withdrawing the game
+// window for a fight and mapping it again after, on GLFW's X connection,
+// or hiding and showing it on Wayland; and dropping what it got meanwhile.
 //
-// GLFW's own ways of doing this (iconify and restore, hide and show) wait
-// for a VisibilityNotify after mapping, and spin forever when it does not
-// come while other events are queued, as on GNOME, which keeps an iconified
-// window mapped. The requests are made here instead, and nothing waits on
-// the window manager: the menu is drawn again on whatever event the map
-// brings (expose, configure, focus).
-#include "menu/fight_window.h"
+// On X11, GLFW's own ways of doing this (iconify and restore, hide and
+// show) wait for a VisibilityNotify after mapping, and spin forever when it
+// does not come while other events are queued, as on GNOME, which keeps an
+// iconified window mapped. The requests are made here instead, and nothing
+// waits on the window manager: the menu is drawn again on whatever event
+// the map brings (expose, configure, focus).
+#include "menu/desktop.h"
 
 // Xlib names a type Font, as raylib does: Xlib's is renamed, and raylib's
 // comes first so that Xlib's macros (None, Bool, Status...) cannot reach it.
@@ -21,12 +22,29 @@
 #include <X11/Xlib.h>
 #undef Font
 
+#include <poll.h>
+
+#include <cerrno>
+
 #include <chrono>
 #include <thread>
 
 #include "menu/window_events.h"
 
 namespace {
+
+// GLFW 3.4 and later may speak Wayland; 3.3 speaks X11 only.
+#if GLFW_VERSION_MAJOR > 3 || (GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR >= 4)
+#define QEROVIN_GLFW_PLATFORMS 1
+#endif
+
+bool on_wayland() {
+#ifdef QEROVIN_GLFW_PLATFORMS
+    return glfwGetPlatform() == GLFW_PLATFORM_WAYLAND;
+#else
+    return false;
+#endif
+}
 
 struct GameWindow {
     Display* display = nullptr;
@@ -37,7 +55,7 @@ struct GameWindow {
 GameWindow find_game_window() {
     GameWindow game;
     GLFWwindow* window = glfwGetCurrentContext();
-    if (window == nullptr) return game;
+    if (window == nullptr || on_wayland()) return game;
     game.display = glfwGetX11Display();
     if (game.display != nullptr) game.window = glfwGetX11Window(window);
     if (game.window == None) game.display = nullptr;
@@ -135,21 +153,44 @@ void wait_for_pointer_buttons_up(const GameWindow& game) {
     }
 }
 
+// Waits for the event `wanted` picks, reading the connection as events
+// come, for at most `limit`; false if none came.
+bool wait_for_event(Display* display, XEvent& event, Bool (*wanted)(Display*, XEvent*, XPointer),
+                    XPointer arg, std::chrono::milliseconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        // Looks through the queue, and what the connection holds already.
+        if (XCheckIfEvent(display, &event, wanted, arg)) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            give_up - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+        if (poll(&connection, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    }
+}
+
 // Marks the end of the fight with the X server and waits for its answer.
 // The server sends events in order, so once this returns every key and
 // click the window got before the fight ended is queued, ready to be
-// dropped by one poll. Returns the server's time of the mark.
+// dropped by one poll. Returns the server's time of the mark, or
+// CurrentTime if the server did not answer within a second.
 unsigned long mark_fight_end() {
     const GameWindow game = find_game_window();
     if (game.display == nullptr) return CurrentTime;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(game.display, game.window, &attributes)) return CurrentTime;
+    XSelectInput(game.display, game.window, attributes.your_event_mask | PropertyChangeMask);
     // Appending nothing to a property of our own changes nothing, yet the
-    // server answers with a PropertyNotify (GLFW selects them), stamped
-    // with its time.
+    // server answers with a PropertyNotify, stamped with its time.
     const Mark mark{game.window, atom(game.display, "_COMBAT_QEROVIN_MARK")};
     XChangeProperty(game.display, game.window, mark.property, XA_INTEGER, 32, PropModeAppend,
                     nullptr, 0);
     XEvent event;
-    XIfEvent(game.display, &event, is_mark, reinterpret_cast<XPointer>(const_cast<Mark*>(&mark)));
+    if (!wait_for_event(game.display, event, is_mark,
+                        reinterpret_cast<XPointer>(const_cast<Mark*>(&mark)),
+                        std::chrono::seconds(1))) {
+        return CurrentTime;
+    }
     return event.xproperty.time;
 }
 
@@ -191,7 +232,36 @@ bool drop_fight_input() {
 
 }  // namespace
 
+void choose_window_system() {
+#ifdef QEROVIN_GLFW_PLATFORMS
+    if (!glfwPlatformSupported(GLFW_PLATFORM_X11)) return;
+    // GLFW would take Wayland wherever a compositor answers. The X server
+    // is asked first: with none (or a display that does not answer), GLFW
+    // picks.
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return;
+    XCloseDisplay(display);
+    glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+#endif
+}
+
+void make_window_full_screen() {
+    // A window that may not be resized tells a Wayland compositor that its
+    // size is its only one, and mutter keeps it at that size full screen.
+    if (on_wayland()) SetWindowState(FLAG_WINDOW_RESIZABLE);
+    ToggleFullscreen();
+}
+
 void make_way_for_fight() {
+    if (on_wayland()) {
+        // Hidden, the window has no surface on the screen, so the
+        // compositor has nothing to ping. GLFW hides no full-screen
+        // window; the requests go out with the next poll.
+        ToggleFullscreen();
+        glfwHideWindow(glfwGetCurrentContext());
+        glfwPollEvents();
+        return;
+    }
     if (!window_manager_running()) return;
     const GameWindow game = find_game_window();
     wait_for_pointer_buttons_up(game);
@@ -200,6 +270,14 @@ void make_way_for_fight() {
 }
 
 bool come_back_after_fight() {
+    if (on_wayland()) {
+        if (drop_fight_input()) return true;
+        glfwShowWindow(glfwGetCurrentContext());
+        ToggleFullscreen();
+        glfwFocusWindow(glfwGetCurrentContext());
+        request_redraw();
+        return false;
+    }
     const unsigned long end = mark_fight_end();
     if (drop_fight_input()) return true;
     map_again(end);

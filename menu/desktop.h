@@ -1,0 +1,37 @@
+// Combat Qerovin: the game window on its desktop: which window system it
+// speaks, and its way round a fight. Every native call the game makes
+// (Xlib, GLFW's native access) is here.
+//
+// The window speaks X11 wherever an X server answers, on a Wayland desktop
+// too (through Xwayland): there the game can withdraw its window for a
+// fight and bring it back in front, focused, as of the player's last word,
+// which a Wayland client cannot ask of its compositor. Where there is no X
+// server, it speaks Wayland.
+//
+// While a fight is played in the terminal the window can neither draw nor
+// answer its desktop. So, under an X window manager, the window is
+// withdrawn for the fight: off the screen and off the task bar, there is
+// nothing to activate, to close or to ping, and no desktop can take it for
+// a hung program. On Wayland it is hidden, for the same reasons. After the
+// fight, whatever the window got meanwhile is dropped, and it comes back
+// full screen and is asked to the front. Whether an X window manager runs
+// is asked once, on the first fight; on a bare X server there is none, and
+// the window stays where it is during a fight.
+#pragma once
+
+// Call before InitWindow.
+void choose_window_system();
+
+// Puts the window full screen, on the monitor it opened on.
+void make_window_full_screen();
+
+// Takes the window out of the way, once no pointer button is held (for at
+// most 3 s). Call right before the fight.
+void make_way_for_fight();
+
+// Call right after the fight. Drops every key and click the window got
+// until the fight ended, Escape included, keeping only a close request:
+// returns true if one came, and the window is then left as it is, for the
+// program to end. Otherwise the window comes back and the menu is drawn
+// again.
+bool come_back_after_fight();
