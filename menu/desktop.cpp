@@ -230,6 +230,44 @@ bool drop_fight_input() {
     return close_requested;
 }
 
+// The monitor a Wayland window was full screen on before it was hidden,
+// and when it was hidden.
+GLFWmonitor* hidden_from = nullptr;
+std::chrono::steady_clock::time_point hidden_at;
+// mutter 43 animates a window out for a while after it is hidden; shown
+// again meanwhile, the window is drawn but never gets the pointer again.
+// A fight that ends sooner (one number typed ahead) waits out the rest.
+constexpr std::chrono::milliseconds shortest_hiding{500};
+
+// Hidden, a Wayland window has no surface on the screen, so the compositor
+// has nothing to ping. GLFW hides no full-screen window: the window leaves
+// full screen first, behind raylib's back, at the monitor's size, so that
+// raylib keeps it for a full-screen one and nothing ever shows it smaller
+// or framed. The requests go out with the poll.
+void hide_from_compositor() {
+    GLFWwindow* window = glfwGetCurrentContext();
+    hidden_from = glfwGetWindowMonitor(window);
+    if (hidden_from != nullptr) {
+        const GLFWvidmode* mode = glfwGetVideoMode(hidden_from);
+        glfwSetWindowMonitor(window, nullptr, 0, 0, mode->width, mode->height, GLFW_DONT_CARE);
+    }
+    glfwHideWindow(window);
+    glfwPollEvents();
+    hidden_at = std::chrono::steady_clock::now();
+}
+
+// Shown again (and, as GLFW shows a window, asked to be focused), then
+// full screen on the same monitor.
+void show_to_compositor() {
+    GLFWwindow* window = glfwGetCurrentContext();
+    std::this_thread::sleep_until(hidden_at + shortest_hiding);
+    glfwShowWindow(window);
+    if (hidden_from != nullptr) {
+        const GLFWvidmode* mode = glfwGetVideoMode(hidden_from);
+        glfwSetWindowMonitor(window, hidden_from, 0, 0, mode->width, mode->height, mode->refreshRate);
+    }
+}
+
 }  // namespace
 
 void choose_window_system() {
@@ -254,12 +292,7 @@ void make_window_full_screen() {
 
 void make_way_for_fight() {
     if (on_wayland()) {
-        // Hidden, the window has no surface on the screen, so the
-        // compositor has nothing to ping. GLFW hides no full-screen
-        // window; the requests go out with the next poll.
-        ToggleFullscreen();
-        glfwHideWindow(glfwGetCurrentContext());
-        glfwPollEvents();
+        hide_from_compositor();
         return;
     }
     if (!window_manager_running()) return;
@@ -272,9 +305,7 @@ void make_way_for_fight() {
 bool come_back_after_fight() {
     if (on_wayland()) {
         if (drop_fight_input()) return true;
-        glfwShowWindow(glfwGetCurrentContext());
-        ToggleFullscreen();
-        glfwFocusWindow(glfwGetCurrentContext());
+        show_to_compositor();
         request_redraw();
         return false;
     }

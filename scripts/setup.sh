@@ -60,6 +60,7 @@ case ${1:-} in
       clang libclang-rt-dev libgtest-dev libbenchmark-dev libxtst-dev
       xvfb xdotool x11-utils imagemagick openbox xterm tmux
       mutter kwin-wayland kwin-x11 xwayland xfwm4 gjs dbus-daemon
+      libwayland-dev plasma-wayland-protocols
       lintian desktop-file-utils appstream man-db librsvg2-bin debootstrap
     )
     ;;

@@ -9,11 +9,18 @@
 #   mutter      GNOME's compositor as a headless Wayland display server,
 #               with Xwayland
 #   kwin        KDE's compositor (kwin_wayland --virtual), with Xwayland
+#   mutter_no_x11, kwin_no_x11
+#               the same without Xwayland: a Wayland session with no X
+#               server at all
 #
-# The command gets DISPLAY (the game's GLFW speaks X11 only, so on a Wayland
-# desktop it is an Xwayland client, as on a player's), a D-Bus session,
-# QEROVIN_DESKTOP=DESKTOP and QEROVIN_DESKTOP_LOG, the file that the window
-# manager's output goes to. The Wayland desktops run in private mount and
+# The command gets a D-Bus session, QEROVIN_DESKTOP=DESKTOP,
+# QEROVIN_SCREEN=WIDTHxHEIGHT and QEROVIN_DESKTOP_LOG, the file that the window manager's output goes to;
+# on X11 and with Xwayland, DISPLAY; on a Wayland desktop, WAYLAND_DISPLAY
+# and XDG_SESSION_TYPE=wayland, as a player's session has them (the game
+# then takes X11 where there is an X server). KWin is started trusting
+# every client with its fake-input protocol and its screenshots, which the
+# tests use (tests/e2e/kwin_input.c, kwin_screenshot.js). The Wayland
+# desktops run in private mount and
 # network namespaces with their own /tmp/.X11-unix, so that Xwayland's
 # sockets cannot clash with other X servers'; as a user other than root, in
 # a user namespace too. Not in a pid namespace: the compositor picks its
@@ -34,12 +41,17 @@ need() {
 }
 
 # Waits, for at most 30 s, until the display answers and its window
-# manager has said so on the root window; gives up at once if the process
-# given has ended.
+# manager has said so on the root window (with no X server: until the
+# compositor's socket is there); gives up at once if the process given has
+# ended.
 wait_for_desktop() { # [pid]
   local i
   for i in $(seq 300); do
-    xdpyinfo >/dev/null 2>&1 && wm_running && return 0
+    if [ -n "${QEROVIN_NO_X11:-}" ]; then
+      [ -S "$XDG_RUNTIME_DIR/${WAYLAND_DISPLAY:-wayland-0}" ] && return 0
+    else
+      xdpyinfo >/dev/null 2>&1 && wm_running && return 0
+    fi
     [ -z "${1:-}" ] || kill -0 "$1" 2>/dev/null || return 1
     sleep 0.1
   done
@@ -118,16 +130,29 @@ in_namespaces() { # desktop command...
   } >"$work/session.sh"
   chmod +x "$work/session.sh"
   export QEROVIN_DESKTOP_LOG=$work/desktop.log
+  export XDG_SESSION_TYPE=wayland
+  # Whatever display this was started from is not the desktop's.
+  unset DISPLAY WAYLAND_DISPLAY
+  local xwayland=(--xwayland) no_x11=()
   case $desktop in
-    mutter)
-      dbus-run-session -- mutter --headless --wayland --virtual-monitor "${width}x${height}" -- "$work/session.sh" >"$work/desktop.log" 2>&1 || true
+    *_no_x11)
+      export QEROVIN_NO_X11=yes
+      xwayland=()
+      no_x11=(--no-x11)
       ;;
-    kwin)
+  esac
+  case $desktop in
+    mutter*)
+      dbus-run-session -- mutter --headless --wayland "${no_x11[@]}" --virtual-monitor "${width}x${height}" \
+          -- "$work/session.sh" >"$work/desktop.log" 2>&1 || true
+      ;;
+    kwin*)
       # kwin_wayland carries a file capability, which the kernel refuses to
       # a program started in a user namespace, or by root from here; a copy
       # of the binary carries none and runs.
       cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
-      dbus-run-session -- "$work/kwin_wayland" --virtual --xwayland --width "$width" \
+      KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+        dbus-run-session -- "$work/kwin_wayland" --virtual "${xwayland[@]}" --width "$width" \
           --height "$height" --no-lockscreen --no-global-shortcuts --no-kactivities \
           --exit-with-session "$work/session.sh" >"$work/desktop.log" 2>&1 || true
       ;;
@@ -155,7 +180,7 @@ session() { # status-file command...
   if wait_for_desktop; then
     "$@" >"$status_file.out" 2>"$status_file.err" || status=$?
   else
-    echo "with-desktop: $QEROVIN_DESKTOP: its X display or window manager did not come up" >&2
+    echo "with-desktop: $QEROVIN_DESKTOP: its display or window manager did not come up" >&2
     status=1
   fi
   echo "$status" >"$status_file.tmp"
@@ -166,15 +191,16 @@ main() {
   [ "$#" -ge 2 ] || fail "usage: with-desktop.sh DESKTOP COMMAND [ARGS...]"
   local desktop=$1
   shift
-  export QEROVIN_DESKTOP=$desktop
+  export QEROVIN_DESKTOP=$desktop QEROVIN_SCREEN=${width}x${height}
   case $desktop in
     bare) exec bash "$here/with-xvfb.sh" "$@" ;;
     openbox | xfwm4 | kwin_x11 | mutter_x11)
       need dbus-daemon "${desktop/mutter_x11/mutter}" xprop xdpyinfo
       exec bash "$here/with-xvfb.sh" bash "$here/with-desktop.sh" --on-xvfb "$desktop" "$@"
       ;;
-    mutter | kwin)
-      need dbus-run-session unshare xprop xdpyinfo Xwayland "${desktop/kwin/kwin_wayland}"
+    mutter | kwin | mutter_no_x11 | kwin_no_x11)
+      local compositor=${desktop%_no_x11}
+      need dbus-run-session unshare xprop xdpyinfo Xwayland "${compositor/kwin/kwin_wayland}"
       # The namespaces mount over /tmp/.X11-unix, missing only where no X
       # server has run since /tmp was made (a fresh chroot): it is made as
       # an X server makes it, which only root may do.
@@ -187,7 +213,7 @@ main() {
       exec unshare "${user[@]}" --mount --net --fork --kill-child \
           bash "$here/with-desktop.sh" --in-namespaces "$desktop" "$@"
       ;;
-    *) fail "unknown desktop '$desktop' (bare, openbox, xfwm4, kwin_x11, mutter_x11, mutter, kwin)" ;;
+    *) fail "unknown desktop '$desktop' (bare, openbox, xfwm4, kwin_x11, mutter_x11, mutter, kwin, mutter_no_x11, kwin_no_x11)" ;;
   esac
 }
 

@@ -14,18 +14,21 @@
 # QEROVIN_E2E_PRELOAD, when set, is preloaded into the game only (see
 # tests/CMakeLists.txt: the sanitizer build keeps the GL driver loaded).
 #
-# cases.sh --list bare|desktop prints, a line each, the cases that CTest
-# runs on a bare X server, or on each desktop.
+# cases.sh --list bare|desktop|wayland prints, a line each, the cases that
+# CTest runs on a bare X server, on each desktop, or on each Wayland session
+# with no X server.
 set -euo pipefail
 
 bare_cases=(menu clicks play close input_mid_fight taps expose keyboard terminal pipe
   closed_stdin closed_stdout closed_stderr long_word idle no_display)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press)
+wayland_cases=(wayland_round_trip)
 if [ "${1:-}" = --list ]; then
   case ${2:-} in
     bare) printf '%s\n' "${bare_cases[@]}" ;;
     desktop) printf '%s\n' "${desktop_cases[@]}" ;;
-    *) echo "usage: cases.sh --list bare|desktop" >&2; exit 2 ;;
+    wayland) printf '%s\n' "${wayland_cases[@]}" ;;
+    *) echo "usage: cases.sh --list bare|desktop|wayland" >&2; exit 2 ;;
   esac
   exit 0
 fi
@@ -249,6 +252,37 @@ case_activate_mid_fight() {
   expect_exit 0
 }
 
+# With no X server, on a Wayland compositor: the menu full screen and
+# drawn, and for each fight the window hidden, with nothing for the
+# compositor to find not responding, then back, full screen and with the
+# keyboard: Play clicked, Return pressed, Quit clicked.
+case_wayland_round_trip() {
+  start_game
+  click_button play
+  wait_for "the first fight" screen_shown 1
+  wait_for "the window to hide" wayland_hidden
+  hold_for 6 no_kill_dialog
+  type_line 4
+  wait_for "the menu after the first fight" menu_shown
+  wait_for "the menu to wait for input" menu_waiting
+  send_input key Return
+  wait_for "Return to start the second fight" screen_shown 2
+  wait_for "the window to hide again" wayland_hidden
+  type_line 4
+  # Return showed the focus mark, which stays.
+  wait_for "the window after the second fight" wayland_window_shown
+  [ "$desktop" = mutter_no_x11 ] || wait_for "the menu after the second fight" marked play
+  wait_for "the menu to wait for input again" menu_waiting
+  # mutter grows a window that maps into place for a quarter of a second,
+  # and places the pointer on it as it is drawn meanwhile.
+  [ "$desktop" != mutter_no_x11 ] || sleep 0.5
+  click_button quit
+  expect_exit 0
+  split_transcript
+  expect_gap 1 "${arzkalin_turn[@]}"
+  expect_gap 2 "${arzkalin_turn[@]}"
+}
+
 # At a terminal, what was typed while the menu was shown, and the rest of
 # the line that ended a fight, are not played in the next fight.
 case_terminal() {
@@ -446,7 +480,7 @@ case_no_display() {
   grep -q '^combat-qerovin: ' "$work/err" || fail "no message of the game's own on standard error"
 }
 
-case " ${bare_cases[*]} ${desktop_cases[*]} " in
+case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} " in
   *" $case_name "*) ;;
   *) fail "unknown case" ;;
 esac

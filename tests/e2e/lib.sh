@@ -11,6 +11,12 @@ convert=/usr/bin/convert
 timeout_s=${QEROVIN_E2E_TIMEOUT:-30}
 game_cmd=("$game")
 [ -z "${QEROVIN_E2E_PRELOAD:-}" ] || game_cmd=(env "LD_PRELOAD=$QEROVIN_E2E_PRELOAD" "$game")
+# With no X server, the window is seen through what it says to the
+# compositor: libwayland writes every message to standard error.
+case $desktop in
+  *_no_x11) no_x11=yes; game_cmd=(env WAYLAND_DEBUG=client "${game_cmd[@]}") ;;
+  *) no_x11= ;;
+esac
 
 work=$(mktemp -d)
 game_pid=
@@ -39,7 +45,7 @@ fail() {
   [ -z "${last_seen:-}" ] || echo "last seen on screen: $last_seen" >&2
   keep_shot failed
   if [ -f "$work/out" ]; then echo "--- game stdout:" >&2; cat "$work/out" >&2; fi
-  if [ -f "$work/err" ]; then echo "--- game stderr:" >&2; cat "$work/err" >&2; fi
+  if [ -f "$work/err" ]; then echo "--- game stderr (the end):" >&2; tail -n "${QEROVIN_E2E_ERR_LINES:-80}" "$work/err" >&2; fi
   exit 1
 }
 
@@ -68,6 +74,10 @@ wait_for() {
 # start_game [STREAM]: STREAM (stdin, stdout or stderr), if given, is
 # closed when the game starts.
 start_game() {
+  # The compositor has no pointer (KWin) or keyboard (mutter) before the
+  # tests' input device comes, and a window that is there first may miss
+  # its entering.
+  [ -z "$no_x11" ] || send_input key Shift_L
   mkfifo "$work/in"
   # Held open for writing here, so the game's reads wait for what the test
   # types instead of seeing the end of input.
@@ -83,8 +93,14 @@ start_game() {
 }
 
 wait_for_menu() {
-  wait_for "the game window" window_present
-  read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+  if [ -n "$no_x11" ]; then
+    wait_for "the game window" wayland_window
+    screen_w=${QEROVIN_SCREEN%x*}
+    screen_h=${QEROVIN_SCREEN#*x}
+  else
+    wait_for "the game window" window_present
+    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+  fi
   [ -x "${QEROVIN_MENU_BOXES:-}" ] || fail "QEROVIN_MENU_BOXES does not name tests/menu_boxes, built"
   boxes=$("$QEROVIN_MENU_BOXES" "$screen_w" "$screen_h")
   wait_for "the menu to be drawn" menu_shown
@@ -178,10 +194,10 @@ type_line() { printf '%s\n' "$1" >&7; }
 # Xwayland takes no XTest input from a script: there it goes through
 # mutter's RemoteDesktop API.
 send_input() {
-  if [ "$desktop" = mutter ]; then
-    remote_desktop "$@"
-    return
-  fi
+  case $desktop in
+    mutter | mutter_no_x11) remote_desktop "$@"; return ;;
+    kwin_no_x11) kwin_input "$@"; return ;;
+  esac
   local words=()
   while [ "$#" -gt 0 ]; do
     case $1 in
@@ -207,6 +223,20 @@ remote_desktop() {
   local answer
   read -r -t "$timeout_s" answer <&"${REMOTE_DESKTOP[0]}" && [ "$answer" = done ] \
     || fail "mutter's RemoteDesktop did not take: $*"
+}
+
+# KWin's fake input, which reaches its native Wayland windows, which XTest
+# does not: one client for the case, as for mutter.
+kwin_input() {
+  if [ -z "${KWIN_INPUT_PID:-}" ]; then
+    [ -x "${QEROVIN_KWIN_INPUT:-}" ] || fail "QEROVIN_KWIN_INPUT does not name tests/kwin_input, built"
+    coproc KWIN_INPUT { exec "$QEROVIN_KWIN_INPUT"; }
+    helper_pids+=("$KWIN_INPUT_PID")
+  fi
+  echo "$*" >&"${KWIN_INPUT[1]}"
+  local answer
+  read -r -t "$timeout_s" answer <&"${KWIN_INPUT[0]}" && [ "$answer" = done ] \
+    || fail "KWin's fake input did not take: $*"
 }
 
 # A click as a mouse gives it, the button held a while (taps have a case
@@ -241,6 +271,11 @@ box_of() { # name
 shoot() {
   local w=root
   case $desktop in
+    kwin_no_x11)
+      timeout 20 gjs "$tests_dir/e2e/kwin_screenshot.js" "$work/shot.png"
+      return
+      ;;
+    mutter_no_x11) return 1 ;;
     mutter | kwin)
       # The window's own pixels: they show the menu before the compositor
       # has put the window full screen at the origin, where it is clicked.
@@ -289,6 +324,12 @@ button_shown() { # name box label
 
 menu_shown() {
   alive
+  # Without a screen cast, mutter shows no one its picture: there the
+  # window's own word is taken, that it showed one at the screen's size.
+  if [ "$desktop" = mutter_no_x11 ]; then
+    wayland_window_shown
+    return
+  fi
   shoot || return 1
   local b fields
   for b in "${buttons[@]}"; do
@@ -318,6 +359,46 @@ marked() { # play|quit
 covered() { # pid
   alive
   window_of "$1" 'Over the menu' --onlyvisible >/dev/null && ! menu_shown
+}
+
+# The game window on a Wayland compositor, from the messages the game sent
+# and got (WAYLAND_DEBUG): whether it has a toplevel, and the sizes of the
+# last configure it acknowledged and of the last buffer it committed.
+# Prints "hidden", or "shown CONFIGURED COMMITTED".
+wayland_window_state() {
+  sed 's/#\([0-9]\)/@\1/g' "$work/err" | awk '
+    function id(text) { sub(/.*@/, "", text); sub(/[^0-9].*/, "", text); return text }
+    # get_xdg_surface(new id xdg_surface@A, wl_surface@S): the window
+    / -> xdg_wm_base@[0-9]+\.get_xdg_surface\(/ && main == "" { split($0, a, ", "); main = id(a[2]) }
+    / -> xdg_surface@[0-9]+\.get_toplevel\(/ { toplevel = 1; acked = ""; pending = "" }
+    / -> xdg_toplevel@[0-9]+\.destroy\(/ { toplevel = 0 }
+    / xdg_toplevel@[0-9]+\.configure\(/ && !/ -> / {
+      match($0, /configure\([0-9]+, [0-9]+/); split(substr($0, RSTART + 10, RLENGTH - 10), c, ", ")
+      pending = c[1] "x" c[2] }
+    / -> xdg_surface@[0-9]+\.ack_configure\(/ { acked = pending }
+    # A buffer, and its size: shared memory, or a dmabuf.
+    /\.(create_buffer|create_immed)\(new id wl_buffer@/ {
+      match($0, /\((new id wl_buffer@[0-9]+), [^)]*/); split(substr($0, RSTART + 1, RLENGTH - 1), b, ", ")
+      if ($0 ~ /create_immed/) size[id(b[1])] = b[2] "x" b[3]; else size[id(b[1])] = b[3] "x" b[4] }
+    / -> wl_surface@[0-9]+\.attach\(/ {
+      surface = $0; sub(/.*-> wl_surface@/, "", surface); sub(/\..*/, "", surface)
+      if (surface == main) attached = ($0 ~ /attach\(nil/) ? "none" : size[id($0)] }
+    / -> wl_surface@[0-9]+\.commit\(/ {
+      surface = $0; sub(/.*-> wl_surface@/, "", surface); sub(/\..*/, "", surface)
+      if (surface == main) committed = attached }
+    END {
+      if (!toplevel) print "hidden"; else print "shown " (acked == "" ? "-" : acked) " " (committed == "" ? "-" : committed) }'
+}
+wayland_window() { alive; wayland_window_state | grep -q '^shown '; }
+wayland_hidden() {
+  alive
+  last_seen="the game window: $(wayland_window_state)"
+  [ "$(wayland_window_state)" = hidden ]
+}
+# Acknowledged and drawn at the screen's size.
+wayland_window_shown() {
+  last_seen="the game window: $(wayland_window_state)"
+  [ "$(wayland_window_state)" = "shown ${screen_w}x${screen_h} ${screen_w}x${screen_h}" ]
 }
 
 # ---------------------------------------------------------------------------
@@ -524,7 +605,7 @@ out_of_the_way_without_keyboard() {
 # ---------------------------------------------------------------------------
 # What the cases run
 # ---------------------------------------------------------------------------
-for tool in cc xdotool xwininfo xprop tmux "$import" "$convert"; do
+for tool in cc xdotool xwininfo xprop tmux gjs "$import" "$convert"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
 # main_thread_in's system call numbers, looked up by name. Where there is no
