@@ -63,7 +63,7 @@ int main() {
     InitWindow(300, 233, "Combat Qerovin");
     if (!IsWindowReady()) {
         std::fprintf(stderr, "combat-qerovin: cannot open the game window; "
-                             "a graphical display is needed (is DISPLAY set?)\n");
+                             "a graphical display is needed (is DISPLAY or WAYLAND_DISPLAY set?)\n");
         return 1;
     }
     make_window_full_screen();

@@ -8,7 +8,8 @@
 # the libraries the game is linked with (dpkg-shlibdeps), plus two that
 # GLFW loads at run time: the OpenGL library, and XRandR, without which the
 # full-screen window is not placed on the monitor (packaging/control; the
-# ones GLFW can do without are recommended).
+# ones GLFW can do without are recommended, and those its Wayland backend
+# loads, for a desktop with no X server).
 #
 # The same sources give the same package: every file is dated
 # SOURCE_DATE_EPOCH (by default, the date of the changelog's last entry),

@@ -258,12 +258,14 @@ case_activate_mid_fight() {
 # keyboard: Play clicked, Return pressed, Quit clicked.
 case_wayland_round_trip() {
   start_game
+  keep_shot menu
   click_button play
   wait_for "the first fight" screen_shown 1
   wait_for "the window to hide" wayland_hidden
   hold_for 6 no_kill_dialog
   type_line 4
   wait_for "the menu after the first fight" menu_shown
+  keep_shot after-fight-1
   wait_for "the menu to wait for input" menu_waiting
   send_input key Return
   wait_for "Return to start the second fight" screen_shown 2
