@@ -127,13 +127,56 @@ Bool is_mark(Display*, XEvent* event, XPointer arg) {
            event->xproperty.atom == mark->property;
 }
 
-// True when a window manager runs on the display: asked once.
-bool window_manager_running() {
-    static const bool running = [] {
-        const GameWindow game = find_game_window();
-        return game.display != nullptr && ask_window_manager(game.display);
-    }();
-    return running;
+// Whether a window manager ran when the window last looked: asked at each
+// fight, and whenever the picture may have changed at the menu.
+bool window_manager_seen = false;
+// The window was withdrawn for the fight under way.
+bool withdrawn = false;
+
+bool window_manager_running(const GameWindow& game) {
+    return game.display != nullptr && ask_window_manager(game.display);
+}
+
+// What the window manager says of the window in WM_STATE (ICCCM):
+// NormalState, IconicState, or WithdrawnState, also when there is none.
+long wm_state(const GameWindow& game) {
+    const Atom wm_state_atom = atom(game.display, "WM_STATE");
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    long state = WithdrawnState;
+    if (XGetWindowProperty(game.display, game.window, wm_state_atom, 0, 1, False, wm_state_atom,
+                           &type, &format, &count, &left, &data) == Success &&
+        type == wm_state_atom && format == 32 && count == 1) {
+        state = *reinterpret_cast<long*>(data);
+    }
+    if (data != nullptr) XFree(data);
+    return state;
+}
+
+// No window manager's frame holds the window any more.
+bool on_root(const GameWindow& game) {
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    const Status status = XQueryTree(game.display, game.window, &root, &parent, &children, &count);
+    if (children != nullptr) XFree(children);
+    return status != 0 && parent == root;
+}
+
+// Waits, for at most `limit`, until `done()` holds; it is asked again
+// whenever the connection brings something, and every 5 ms.
+template <typename Done>
+bool wait_until(const GameWindow& game, std::chrono::milliseconds limit, Done done) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        pollfd connection = {ConnectionNumber(game.display), POLLIN, 0};
+        poll(&connection, 1, 5);
+    }
+    return true;
 }
 
 // GNOME's mutter 48 on X11 crashes on the release of a pointer button that
@@ -169,12 +212,12 @@ bool wait_for_event(Display* display, XEvent& event, Bool (*wanted)(Display*, XE
     }
 }
 
-// Marks the end of the fight with the X server and waits for its answer.
-// The server sends events in order, so once this returns every key and
-// click the window got before the fight ended is queued, ready to be
+// Marks this moment with the X server and waits for its answer. The server
+// sends events in order, so once this returns every key and click the
+// window got before it (the end of the fight) is queued, ready to be
 // dropped by one poll. Returns the server's time of the mark, or
 // CurrentTime if the server did not answer within a second.
-unsigned long mark_fight_end() {
+unsigned long mark_with_server() {
     const GameWindow game = find_game_window();
     if (game.display == nullptr) return CurrentTime;
     XWindowAttributes attributes;
@@ -194,26 +237,54 @@ unsigned long mark_fight_end() {
     return event.xproperty.time;
 }
 
-// Maps the window again under a window manager, full screen and raised, and
-// asks for it to be focused, as of `time`, the end of the fight.
-void map_again(unsigned long time) {
-    if (!window_manager_running()) return;
-    const GameWindow game = find_game_window();
+// Asks the window manager, for a mapped window, for full screen and for
+// the focus, as of `time`, the player's last word (EWMH). The user time
+// tells it that the player has just acted for this window, so that
+// focus-stealing prevention lets it come to the front.
+void ask_full_screen_and_focus(const GameWindow& game, unsigned long time) {
     Display* display = game.display;
-    // A window manager forgets a withdrawn window's state: full screen is
-    // asked for again before the map. The user time tells it that the
-    // player has just acted for this window (the fight's last word), so
-    // that focus-stealing prevention lets it come to the front.
-    Atom fullscreen = atom(display, "_NET_WM_STATE_FULLSCREEN");
-    XChangeProperty(display, game.window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 1);
     long user_time = static_cast<long>(time);
     XChangeProperty(display, game.window, atom(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<unsigned char*>(&user_time), 1);
-    XMapRaised(display, game.window);
-    // Source 1: a request from the application itself.
+    // Action 1: add. Source 1: a request from the application itself.
+    send_to_window_manager(game, atom(display, "_NET_WM_STATE"), 1,
+                           static_cast<long>(atom(display, "_NET_WM_STATE_FULLSCREEN")), 1);
     send_to_window_manager(game, atom(display, "_NET_ACTIVE_WINDOW"), 1, user_time, None);
     XFlush(display);
+}
+
+// Maps the window again under a window manager, full screen and raised, and
+// asks for it to be focused, as of `time`, the end of the fight.
+void map_again(const GameWindow& game, unsigned long time) {
+    Display* display = game.display;
+    // ICCCM: a withdrawn window is mapped again only once the window
+    // manager has let it go; one that is still at it would undo, after the
+    // map, the state asked for before it.
+    wait_until(game, std::chrono::seconds(1), [&] {
+        return wm_state(game) == WithdrawnState && on_root(game);
+    });
+    // A window manager forgets a withdrawn window's state: full screen is
+    // asked for in the property before the map, and again once the window
+    // is managed.
+    Atom fullscreen = atom(display, "_NET_WM_STATE_FULLSCREEN");
+    XChangeProperty(display, game.window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 1);
+    XMapRaised(display, game.window);
+    XFlush(display);
+    wait_until(game, std::chrono::seconds(1), [&] { return wm_state(game) == NormalState; });
+    ask_full_screen_and_focus(game, time);
+}
+
+// With no window manager (any more), the window covers its monitor itself,
+// as full screen does on a bare X server.
+void cover_monitor(const GameWindow& game) {
+    const int monitor = GetCurrentMonitor();
+    const Vector2 origin = GetMonitorPosition(monitor);
+    XMoveResizeWindow(game.display, game.window, static_cast<int>(origin.x),
+                      static_cast<int>(origin.y), static_cast<unsigned>(GetMonitorWidth(monitor)),
+                      static_cast<unsigned>(GetMonitorHeight(monitor)));
+    XMapRaised(game.display, game.window);
+    XFlush(game.display);
 }
 
 // Reads the queued keys and clicks and drops them, Escape included (it is
@@ -288,6 +359,38 @@ void make_window_full_screen() {
     // size is its only one, and mutter keeps it at that size full screen.
     if (on_wayland()) SetWindowState(FLAG_WINDOW_RESIZABLE);
     ToggleFullscreen();
+    const GameWindow game = find_game_window();
+    if (game.display == nullptr) return;
+    // GLFW asks a compositor to let a full-screen window bypass it; a still
+    // menu gains nothing by it, and KDE's, switching back, may leave the
+    // desktop black. 2: do not bypass (EWMH).
+    long composite = 2;
+    XChangeProperty(game.display, game.window, atom(game.display, "_NET_WM_BYPASS_COMPOSITOR"),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&composite), 1);
+    window_manager_seen = window_manager_running(game);
+}
+
+void follow_desktop() {
+    const GameWindow game = find_game_window();
+    if (game.display == nullptr || window_manager_running(game) == window_manager_seen) return;
+    window_manager_seen = !window_manager_seen;
+    if (!window_manager_seen) return;
+    // A window manager that came after the window manages it as it finds
+    // it: full screen and the focus are asked for again. But GLFW put the
+    // window full screen with no window manager by making it one that no
+    // window manager may manage (override-redirect); that is taken back,
+    // and it is mapped again to be managed.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(game.display, game.window, &attributes) &&
+        attributes.override_redirect) {
+        XSetWindowAttributes managed;
+        managed.override_redirect = False;
+        XChangeWindowAttributes(game.display, game.window, CWOverrideRedirect, &managed);
+        XUnmapWindow(game.display, game.window);
+        map_again(game, mark_with_server());
+    } else {
+        ask_full_screen_and_focus(game, mark_with_server());
+    }
 }
 
 void make_way_for_fight() {
@@ -295,8 +398,10 @@ void make_way_for_fight() {
         hide_from_compositor();
         return;
     }
-    if (!window_manager_running()) return;
     const GameWindow game = find_game_window();
+    window_manager_seen = window_manager_running(game);
+    withdrawn = window_manager_seen;
+    if (!withdrawn) return;
     wait_for_pointer_buttons_up(game);
     XWithdrawWindow(game.display, game.window, DefaultScreen(game.display));
     XFlush(game.display);
@@ -309,9 +414,18 @@ bool come_back_after_fight() {
         request_redraw();
         return false;
     }
-    const unsigned long end = mark_fight_end();
+    const unsigned long end = mark_with_server();
     if (drop_fight_input()) return true;
-    map_again(end);
+    if (withdrawn) {
+        withdrawn = false;
+        const GameWindow game = find_game_window();
+        window_manager_seen = window_manager_running(game);
+        if (window_manager_seen) {
+            map_again(game, end);
+        } else {
+            cover_monitor(game);
+        }
+    }
     request_redraw();
     return false;
 }

@@ -15,8 +15,9 @@
 // a hung program. On Wayland it is hidden, for the same reasons. After the
 // fight, whatever the window got meanwhile is dropped, and it comes back
 // full screen and is asked to the front. Whether an X window manager runs
-// is asked once, on the first fight; on a bare X server there is none, and
-// the window stays where it is during a fight.
+// is asked at each fight, and as the menu is drawn: on a bare X server
+// there is none, and the window stays where it is during a fight; with
+// none left after it, the window covers its monitor itself.
 #pragma once
 
 // Call before InitWindow.
@@ -24,6 +25,11 @@ void choose_window_system();
 
 // Puts the window full screen, on the monitor it opened on.
 void make_window_full_screen();
+
+// Call whenever the picture may have changed at the menu: under a window
+// manager that came since the last look, full screen and the focus are
+// asked for again.
+void follow_desktop();
 
 // Takes the window out of the way, once no pointer button is held (for at
 // most 3 s). Call right before the fight.

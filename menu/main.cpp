@@ -99,6 +99,7 @@ int main() {
         if (menu.empty()) menu = create_menu(screen_size);
         if (!running) break;
         if (take_redraw()) {
+            follow_desktop();
             BeginDrawing();
             ClearBackground(BLACK);
             draw_menu(menu, focus);

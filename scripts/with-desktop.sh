@@ -14,7 +14,8 @@
 #               server at all
 #
 # The command gets a D-Bus session, QEROVIN_DESKTOP=DESKTOP,
-# QEROVIN_SCREEN=WIDTHxHEIGHT and QEROVIN_DESKTOP_LOG, the file that the window manager's output goes to;
+# QEROVIN_SCREEN=WIDTHxHEIGHT and QEROVIN_DESKTOP_LOG, the file that the
+# window manager's output goes to (on Xvfb, QEROVIN_WM_PID, its process);
 # on X11 and with Xwayland, DISPLAY; on a Wayland desktop, WAYLAND_DISPLAY
 # and XDG_SESSION_TYPE=wayland, as a player's session has them (the game
 # then takes X11 where there is an X server). KWin is started trusting
@@ -83,11 +84,12 @@ on_xvfb() { # desktop command...
   # desktop is the test's ground, not what it tests.
   local attempt ready=
   for attempt in 1 2 3; do
+    # exec: the job's pid is the window manager's.
     case $desktop in
-      openbox) openbox --sm-disable ;;
-      xfwm4) xfwm4 --compositor=off --sm-client-disable ;;
-      kwin_x11) kwin_x11 --no-kactivities ;;
-      mutter_x11) mutter --x11 --sm-disable ;;
+      openbox) exec openbox --sm-disable ;;
+      xfwm4) exec xfwm4 --compositor=off --sm-client-disable ;;
+      kwin_x11) exec kwin_x11 --no-kactivities ;;
+      mutter_x11) exec mutter --x11 --sm-disable ;;
     esac >>"$work/wm.log" 2>&1 &
     wm_pid=$!
     if wait_for_desktop "$wm_pid"; then
@@ -98,7 +100,7 @@ on_xvfb() { # desktop command...
     echo "with-desktop: $desktop ended while starting (attempt $attempt)" >&2
   done
   if [ -n "$ready" ]; then
-    "$@" || status=$?
+    QEROVIN_WM_PID=$wm_pid "$@" || status=$?
     [ "$status" = 0 ] || show_log "$work/wm.log"
   else
     cat "$work/wm.log" >&2

@@ -20,15 +20,18 @@
 set -euo pipefail
 
 bare_cases=(menu clicks play close input_mid_fight taps expose keyboard terminal pipe
-  closed_stdin closed_stdout closed_stderr long_word idle no_display)
-desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press)
+  closed_stdin closed_stdout closed_stderr long_word idle no_display window_manager_comes)
+desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
+# On the window managers that run on Xvfb, which can be stopped on their own.
+window_manager_cases=(window_manager_goes)
 wayland_cases=(wayland_round_trip)
 if [ "${1:-}" = --list ]; then
   case ${2:-} in
     bare) printf '%s\n' "${bare_cases[@]}" ;;
     desktop) printf '%s\n' "${desktop_cases[@]}" ;;
     wayland) printf '%s\n' "${wayland_cases[@]}" ;;
-    *) echo "usage: cases.sh --list bare|desktop|wayland" >&2; exit 2 ;;
+    window_manager) printf '%s\n' "${window_manager_cases[@]}" ;;
+    *) echo "usage: cases.sh --list bare|desktop|wayland|window_manager" >&2; exit 2 ;;
   esac
   exit 0
 fi
@@ -44,6 +47,7 @@ case_menu() {
   [ "$(xdotool getwindowname "$w")" = "Combat Qerovin" ] || fail "wrong window title"
   geometry=$(xwininfo -id "$w" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
   [ "$geometry" = "${screen_w}x${screen_h}" ] || fail "window is $geometry, not full screen"
+  ! bypasses_compositor "$w" || fail "the window asks to bypass the compositor"
   # menu_shown has already checked the boxes; outside them is the black
   # background.
   black_above_menu || fail "something is drawn above the menu"
@@ -170,6 +174,62 @@ case_round_trip() {
   split_transcript
   expect_gap 1 "${arzkalin_turn[@]}"
   expect_gap 2 "${arzkalin_turn[@]}"
+}
+
+# Fights that end at once (the number that ends each is written ahead):
+# the window is back full screen, in front and focused, every time, though
+# the window manager may still be letting it go when the fight ends.
+case_quick_fights() {
+  start_terminal
+  start_game
+  local fight
+  for fight in $(seq 10); do
+    type_line 4
+    click_button play
+    wait_for "the end of quick fight $fight" lines_at_least $((fight * (screen_lines + 2)))
+    wait_for "the window back whole after quick fight $fight" came_back
+    wait_for "the menu to wait for input after quick fight $fight" menu_waiting
+  done
+  click_button quit
+  expect_exit 0
+}
+
+# The window manager dies during a fight, and none comes back: after the
+# fight the window covers the screen itself, drawn, and Quit quits.
+case_window_manager_goes() {
+  start_terminal
+  start_game
+  [ -n "${QEROVIN_WM_PID:-}" ] || fail "QEROVIN_WM_PID does not name the window manager"
+  click_button play
+  wait_for "the window to make way" made_way
+  wait_for "the fight" screen_shown 1
+  kill "$QEROVIN_WM_PID"
+  wait_for "the window manager to end" wm_gone
+  type_line 4
+  wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+  wait_for "the window back over the screen" covers_screen
+  wait_for "the menu" menu_waiting
+  click_button quit
+  expect_exit 0
+}
+
+# A window manager that starts after the game, on what was a bare X
+# server, gives the menu the keyboard: Return plays, Down and Return quit.
+case_window_manager_comes() {
+  start_game
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  helper_pids+=("$!")
+  wait_for "openbox to start" wm_up
+  wait_for "the window managed" managed_and_focused
+  wait_for "the menu drawn" menu_shown
+  send_input key Return
+  wait_for "Return to start a fight" screen_shown 1
+  type_line 4
+  wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+  wait_for "the window back" managed_and_focused
+  wait_for "the menu" menu_waiting
+  send_input key Down sleep 0.1 key Return
+  expect_exit 0
 }
 
 # A press on Play held for a second: the window stays until the button is
@@ -482,7 +542,7 @@ case_no_display() {
   grep -q '^combat-qerovin: ' "$work/err" || fail "no message of the game's own on standard error"
 }
 
-case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} " in
+case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} ${window_manager_cases[*]} " in
   *" $case_name "*) ;;
   *) fail "unknown case" ;;
 esac

@@ -545,9 +545,43 @@ came_back() {
   last_seen="game window $geometry $(xprop -id "$w" _NET_WM_STATE), focus $focus"
   [ "$geometry" = "${screen_w}x${screen_h}+0+0" ] \
     && xprop -id "$w" _NET_WM_STATE | grep -qw _NET_WM_STATE_FULLSCREEN && [ "$focus" = "$w" ] || return 1
+  ! bypasses_compositor "$w" || { last_seen="the window asks to bypass the compositor"; return 1; }
   menu_shown || return 1
   black_above_menu || { last_seen="above the menu: not black"; return 1; }
 }
+
+# A window manager runs: the window named in the root's
+# _NET_SUPPORTING_WM_CHECK names itself.
+wm_up() {
+  local wm
+  wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+  [ -n "$wm" ] && xprop -id "$wm" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "$wm\$"
+}
+wm_gone() { ! wm_up; }
+
+# With no window manager: the game window mapped over the whole screen,
+# with the menu drawn.
+covers_screen() {
+  alive
+  local w
+  w=$(game_hex_id) || return 1
+  last_seen="game window $(map_state "$w") $(placed_at "$w")"
+  [ "$(map_state "$w")" = IsViewable ] && [ "$(placed_at "$w")" = "${screen_w}x${screen_h}+0+0" ] || return 1
+  menu_shown
+}
+
+# Managed by the window manager, full screen, with the keyboard focus.
+managed_and_focused() {
+  alive
+  local w
+  w=$(game_hex_id) || return 1
+  last_seen="game window $(wm_state "$w") $(placed_at "$w"), focus $(hex_id "$(xdotool getwindowfocus -f)")"
+  [ "$(wm_state "$w")" = Normal ] && [ "$(placed_at "$w")" = "${screen_w}x${screen_h}+0+0" ] \
+    && [ "$(hex_id "$(xdotool getwindowfocus -f)")" = "$w" ]
+}
+
+# The window asks the compositor to let it bypass compositing.
+bypasses_compositor() { xprop -id "$1" _NET_WM_BYPASS_COMPOSITOR | grep -q '= 1$'; }
 
 # No window manager's "not responding" dialog: KDE's is a window of
 # kwin_killer_helper, Xfce's of helper-dialog, GNOME Shell's its own, which
