@@ -64,22 +64,28 @@ GameWindow find_game_window() {
 
 Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
-// The window that a window manager names in `of`'s _NET_SUPPORTING_WM_CHECK,
-// or None.
-Window supporting_window(Display* display, Window of, Atom check) {
-    Atom type = None;
+// The one 32-bit item of `property`, of type `type`, on `window`, or
+// `otherwise` when there is none.
+long read_item(Display* display, Window window, Atom property, Atom type, long otherwise) {
+    Atom found_type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long left = 0;
     unsigned char* data = nullptr;
-    Window found = None;
-    if (XGetWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &left, &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1) {
-        found = *reinterpret_cast<Window*>(data);
+    long item = otherwise;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &found_type, &format,
+                           &count, &left, &data) == Success &&
+        found_type == type && format == 32 && count == 1) {
+        item = *reinterpret_cast<long*>(data);
     }
     if (data != nullptr) XFree(data);
-    return found;
+    return item;
+}
+
+// The window that a window manager names in `of`'s _NET_SUPPORTING_WM_CHECK,
+// or None.
+Window supporting_window(Display* display, Window of, Atom check) {
+    return static_cast<Window>(read_item(display, of, check, XA_WINDOW, None));
 }
 
 // A window named by a stale property may be gone: that is an answer, not
@@ -141,19 +147,7 @@ bool window_manager_running(const GameWindow& game) {
 // NormalState, IconicState, or WithdrawnState, also when there is none.
 long wm_state(const GameWindow& game) {
     const Atom wm_state_atom = atom(game.display, "WM_STATE");
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long left = 0;
-    unsigned char* data = nullptr;
-    long state = WithdrawnState;
-    if (XGetWindowProperty(game.display, game.window, wm_state_atom, 0, 1, False, wm_state_atom,
-                           &type, &format, &count, &left, &data) == Success &&
-        type == wm_state_atom && format == 32 && count == 1) {
-        state = *reinterpret_cast<long*>(data);
-    }
-    if (data != nullptr) XFree(data);
-    return state;
+    return read_item(game.display, game.window, wm_state_atom, wm_state_atom, WithdrawnState);
 }
 
 // No window manager's frame holds the window any more.
