@@ -16,11 +16,15 @@
 #define Font XFont
 #define GLFW_INCLUDE_NONE
 #define GLFW_EXPOSE_NATIVE_X11
+#define GLFW_EXPOSE_NATIVE_WAYLAND
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #undef Font
+#include <wayland-client.h>
+
+#include <cstring>
 
 #include <poll.h>
 
@@ -295,6 +299,12 @@ bool drop_fight_input() {
     return close_requested;
 }
 
+// Waits for the compositor's answer to a Wayland window's asking for full
+// screen, before anything is drawn: a first picture drawn at another size
+// would show the window somewhere else first (KWin places it), and a still
+// pointer would then be told it entered the window there.
+void take_full_screen_size() { wl_display_roundtrip(glfwGetWaylandDisplay()); }
+
 // The monitor a Wayland window was full screen on before it was hidden,
 // and when it was hidden.
 GLFWmonitor* hidden_from = nullptr;
@@ -331,9 +341,91 @@ void show_to_compositor() {
         const GLFWvidmode* mode = glfwGetVideoMode(hidden_from);
         glfwSetWindowMonitor(window, hidden_from, 0, 0, mode->width, mode->height, mode->refreshRate);
     }
+    take_full_screen_size();
 }
 
+// The window's own pointer of the Wayland seat, beside GLFW's: the
+// compositor tells each where the pointer entered, and GLFW 3.4 drops it.
+struct WaylandPointer {
+    wl_surface* window = nullptr;
+    wl_seat* seat = nullptr;
+    wl_pointer* pointer = nullptr;
+};
+WaylandPointer wayland_pointer;
+
+void on_enter(void*, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+    if (surface == wayland_pointer.window) place_pointer(wl_fixed_to_double(x), wl_fixed_to_double(y));
+}
+void on_leave(void*, wl_pointer*, uint32_t, wl_surface*) {}
+void on_motion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {}
+void on_button(void*, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void on_axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
+void on_frame(void*, wl_pointer*) {}
+void on_axis_source(void*, wl_pointer*, uint32_t) {}
+void on_axis_stop(void*, wl_pointer*, uint32_t, uint32_t) {}
+void on_axis_discrete(void*, wl_pointer*, uint32_t, int32_t) {}
+// The seat is bound at version 5 at most: every event a pointer of it may
+// send has a handler (later versions' would be left empty).
+wl_pointer_listener make_pointer_listener() {
+    wl_pointer_listener listener{};
+    listener.enter = on_enter;
+    listener.leave = on_leave;
+    listener.motion = on_motion;
+    listener.button = on_button;
+    listener.axis = on_axis;
+    listener.frame = on_frame;
+    listener.axis_source = on_axis_source;
+    listener.axis_stop = on_axis_stop;
+    listener.axis_discrete = on_axis_discrete;
+    return listener;
+}
+const wl_pointer_listener pointer_listener = make_pointer_listener();
+
+// A pointer comes and goes with the seat's capabilities (KWin's, when an
+// input device is plugged in).
+void on_capabilities(void*, wl_seat* seat, uint32_t capabilities) {
+    const bool has_pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (has_pointer && wayland_pointer.pointer == nullptr) {
+        wayland_pointer.pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(wayland_pointer.pointer, &pointer_listener, nullptr);
+    } else if (!has_pointer && wayland_pointer.pointer != nullptr) {
+        wl_pointer_destroy(wayland_pointer.pointer);
+        wayland_pointer.pointer = nullptr;
+    }
+}
+void on_seat_name(void*, wl_seat*, const char*) {}
+const wl_seat_listener seat_listener = {on_capabilities, on_seat_name};
+
+void on_global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    if (std::strcmp(interface, wl_seat_interface.name) != 0 || wayland_pointer.seat != nullptr) return;
+    wayland_pointer.seat = static_cast<wl_seat*>(
+        wl_registry_bind(registry, name, &wl_seat_interface, version < 5 ? version : 5));
+}
+void on_global_remove(void*, wl_registry*, uint32_t) {}
+const wl_registry_listener registry_listener = {on_global, on_global_remove};
+
 }  // namespace
+
+void watch_pointer_entering() {
+    if (!on_wayland()) return;
+    wl_display* display = glfwGetWaylandDisplay();
+    wayland_pointer.window = glfwGetWaylandWindow(glfwGetCurrentContext());
+    if (display == nullptr || wayland_pointer.window == nullptr) return;
+    // The seat is looked up on a queue of its own, so that no GLFW event
+    // is handled meanwhile; then it joins GLFW's, so that where the pointer
+    // entered is known before GLFW handles the press that follows.
+    wl_event_queue* lookup = wl_display_create_queue(display);
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(registry), lookup);
+    wl_registry_add_listener(registry, &registry_listener, nullptr);
+    wl_display_roundtrip_queue(display, lookup);
+    if (wayland_pointer.seat != nullptr) {
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wayland_pointer.seat), nullptr);
+        wl_seat_add_listener(wayland_pointer.seat, &seat_listener, nullptr);
+    }
+    wl_registry_destroy(registry);
+    wl_event_queue_destroy(lookup);
+}
 
 void choose_window_system() {
 #ifdef QEROVIN_GLFW_PLATFORMS
@@ -353,6 +445,7 @@ void make_window_full_screen() {
     // size is its only one, and mutter keeps it at that size full screen.
     if (on_wayland()) SetWindowState(FLAG_WINDOW_RESIZABLE);
     ToggleFullscreen();
+    if (on_wayland()) take_full_screen_size();
     const GameWindow game = find_game_window();
     if (game.display == nullptr) return;
     // GLFW asks a compositor to let a full-screen window bypass it; a still

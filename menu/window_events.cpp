@@ -105,6 +105,11 @@ std::vector<MenuInput> take_menu_inputs() {
 
 void drop_menu_inputs() { events.inputs.clear(); }
 
+void place_pointer(double x, double y) {
+    events.pointer_x = x;
+    events.pointer_y = y;
+}
+
 bool take_redraw() {
     const bool due = events.redraw;
     events.redraw = false;

@@ -36,6 +36,10 @@ std::vector<MenuInput> take_menu_inputs();
 // Forgets them; call right after a poll.
 void drop_menu_inputs();
 
+// Where the pointer is in the window, when something other than GLFW's
+// callbacks told (menu/desktop.h): the next press is placed there.
+void place_pointer(double x, double y);
+
 // True once since the picture may have changed: an expose, a move or a
 // resize, a change of focus or of iconified state, or a request_redraw.
 bool take_redraw();

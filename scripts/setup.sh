@@ -50,7 +50,7 @@ built() { [ -f "$ready" ] && [ "$(cat "$ready")" = "raylib $1, GLFW $2 (X11, Way
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxext-dev
-  libgl-dev libgl1-mesa-dri
+  libwayland-dev libgl-dev libgl1-mesa-dri
 )
 case ${1:-} in
   play) ;;
@@ -59,8 +59,7 @@ case ${1:-} in
     packages+=(
       clang libclang-rt-dev libgtest-dev libbenchmark-dev libxtst-dev
       xvfb xdotool x11-utils imagemagick openbox xterm tmux
-      mutter kwin-wayland kwin-x11 xwayland xfwm4 gjs dbus-daemon
-      libwayland-dev plasma-wayland-protocols
+      mutter kwin-wayland kwin-x11 xwayland xfwm4 gjs dbus-daemon plasma-wayland-protocols
       lintian desktop-file-utils appstream man-db librsvg2-bin debootstrap
     )
     ;;
@@ -97,7 +96,7 @@ else
   else
     raylib_from=build
     # GLFW's Wayland backend.
-    packages+=(libwayland-dev libxkbcommon-dev wayland-protocols)
+    packages+=(libxkbcommon-dev wayland-protocols)
   fi
 fi
 

@@ -315,7 +315,8 @@ case_activate_mid_fight() {
 # With no X server, on a Wayland compositor: the menu full screen and
 # drawn, and for each fight the window hidden, with nothing for the
 # compositor to find not responding, then back, full screen and with the
-# keyboard: Play clicked, Return pressed, Quit clicked.
+# keyboard: Play clicked, Return pressed, Quit pressed where the pointer
+# waited.
 case_wayland_round_trip() {
   start_game
   keep_shot menu
@@ -326,19 +327,32 @@ case_wayland_round_trip() {
   type_line 4
   wait_for "the menu after the first fight" menu_shown
   keep_shot after-fight-1
+  wait_for "the keyboard after the first fight" wayland_window_focused
   wait_for "the menu to wait for input" menu_waiting
   send_input key Return
   wait_for "Return to start the second fight" screen_shown 2
   wait_for "the window to hide again" wayland_hidden
+  # On KWin the pointer goes to Quit while the window is hidden, and stays:
+  # the window shown under it hears where it entered, and of no motion.
+  # (mutter's remote pointer moves only by steps, which land elsewhere with
+  # no window under them; there the pointer enters with no motion at the
+  # first click on Play, at the screen's centre, where it starts.)
+  local qx qy rest
+  read -r qx qy rest < <(box_of quit)
+  [ "$desktop" != kwin_no_x11 ] || send_input move "$qx" "$qy"
   type_line 4
   # Return showed the focus mark, which stays.
   wait_for "the window after the second fight" wayland_window_shown
-  [ "$desktop" = mutter_no_x11 ] || wait_for "the menu after the second fight" marked play
+  ! can_shoot || wait_for "the menu after the second fight" marked play
   wait_for "the menu to wait for input again" menu_waiting
-  # mutter grows a window that maps into place for a quarter of a second,
-  # and places the pointer on it as it is drawn meanwhile.
-  [ "$desktop" != mutter_no_x11 ] || sleep 0.5
-  click_button quit
+  if [ "$desktop" = kwin_no_x11 ]; then
+    send_input down sleep 0.1 up
+  else
+    # mutter grows a window that maps into place for a quarter of a
+    # second, and places the pointer on it as it is drawn meanwhile.
+    sleep 0.5
+    click_button quit
+  fi
   expect_exit 0
   split_transcript
   expect_gap 1 "${arzkalin_turn[@]}"

@@ -4,7 +4,8 @@
 //
 // Usage: gjs kwin_screenshot.js FILE.png, in KWin's D-Bus session. KWin
 // 5.27 answers only callers that it trusts: kwin_wayland started with
-// KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 trusts all.
+// KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 trusts all. Exits 3 when this
+// KWin offers no screenshots at all, 1 on any other failure.
 //
 // KWin writes the image's raw pixels to a pipe passed with the call and
 // tells their size and layout in its answer. gjs cannot make a pipe itself
@@ -36,7 +37,9 @@ const file = ARGV[0];
 
 const cat = Gio.Subprocess.new(['cat'], Gio.SubprocessFlags.STDIN_PIPE | Gio.SubprocessFlags.STDOUT_PIPE);
 const fds = Gio.UnixFDList.new();
-fds.append(cat.get_stdin_pipe().get_fd()); // a copy, KWin's once sent
+// The pipe's descriptor through the interface every Unix stream has:
+// gjs 1.80 and later no longer give the stream's own get_fd.
+fds.append(Gio.FileDescriptorBased.prototype.get_fd.call(cat.get_stdin_pipe())); // a copy, KWin's once sent
 cat.get_stdin_pipe().close(null);
 
 const loop = new GLib.MainLoop(null, false);
@@ -55,6 +58,12 @@ Gio.DBus.session.call_with_unix_fd_list(BUS, PATH, IFACE, 'CaptureWorkspace',
             const [reply] = bus.call_with_unix_fd_list_finish(result);
             results = reply.recursiveUnpack()[0];
         } catch (e) {
+            // KWin 6 captures through an effect, which it does not load when
+            // it composites without a GPU.
+            if (/UnknownObject|UnknownMethod|ServiceUnknown/.test(e.message)) {
+                printerr(`kwin_screenshot.js: KWin offers no screenshots here: ${e.message}`);
+                System.exit(3);
+            }
             failure = `KWin did not capture the screen: ${e.message}`;
         }
         // The last copy of the pipe's far end but KWin's: cat ends once

@@ -293,6 +293,24 @@ colours_in() { # x0 y0 x1 y1
       -format %c histogram:info:- | sort -rn | grep -o '#[0-9A-F]\{6\}'
 }
 
+# Whether the screen can be looked at, asked once. Without a screen cast,
+# mutter shows no one its picture; KWin 6 does not with no GPU.
+shots=
+can_shoot() {
+  if [ -z "$shots" ]; then
+    shots=yes
+    case $desktop in
+      mutter_no_x11) shots=no ;;
+      kwin_no_x11)
+        local status=0
+        timeout 20 gjs "$tests_dir/e2e/kwin_screenshot.js" "$work/probe.png" 2>/dev/null || status=$?
+        [ "$status" != 3 ] || shots=no
+        ;;
+    esac
+  fi
+  [ "$shots" = yes ]
+}
+
 # Pixels are filled by their centres, half a pixel off the points a click
 # lands on: a box may be drawn on the row or column before its first
 # clickable one, and on none after its last. Its colours are read a pixel
@@ -324,9 +342,9 @@ button_shown() { # name box label
 
 menu_shown() {
   alive
-  # Without a screen cast, mutter shows no one its picture: there the
-  # window's own word is taken, that it showed one at the screen's size.
-  if [ "$desktop" = mutter_no_x11 ]; then
+  # Where the compositor shows no one its picture, the window's own word
+  # is taken, that it showed one at the screen's size.
+  if [ -n "$no_x11" ] && ! can_shoot; then
     wayland_window_shown
     return
   fi
@@ -363,8 +381,9 @@ covered() { # pid
 
 # The game window on a Wayland compositor, from the messages the game sent
 # and got (WAYLAND_DEBUG): whether it has a toplevel, and the sizes of the
-# last configure it acknowledged and of the last buffer it committed.
-# Prints "hidden", or "shown CONFIGURED COMMITTED".
+# last configure it acknowledged and of the last buffer it committed, and
+# whether it has the keyboard. Prints "hidden", or "shown CONFIGURED
+# COMMITTED", followed by " focused" when it has the keyboard.
 wayland_window_state() {
   sed 's/#\([0-9]\)/@\1/g' "$work/err" | awk '
     function id(text) { sub(/.*@/, "", text); sub(/[^0-9].*/, "", text); return text }
@@ -386,8 +405,12 @@ wayland_window_state() {
     / -> wl_surface@[0-9]+\.commit\(/ {
       surface = $0; sub(/.*-> wl_surface@/, "", surface); sub(/\..*/, "", surface)
       if (surface == main) committed = attached }
+    # The keyboard focus.
+    / wl_keyboard@[0-9]+\.enter\(/ && !/ -> / { split($0, k, ", "); focused = (id(k[2]) == main) }
+    / wl_keyboard@[0-9]+\.leave\(/ && !/ -> / { focused = 0 }
     END {
-      if (!toplevel) print "hidden"; else print "shown " (acked == "" ? "-" : acked) " " (committed == "" ? "-" : committed) }'
+      if (!toplevel) print "hidden"
+      else print "shown " (acked == "" ? "-" : acked) " " (committed == "" ? "-" : committed) (focused ? " focused" : "") }'
 }
 wayland_window() { alive; wayland_window_state | grep -q '^shown '; }
 wayland_hidden() {
@@ -398,7 +421,12 @@ wayland_hidden() {
 # Acknowledged and drawn at the screen's size.
 wayland_window_shown() {
   last_seen="the game window: $(wayland_window_state)"
-  [ "$(wayland_window_state)" = "shown ${screen_w}x${screen_h} ${screen_w}x${screen_h}" ]
+  [[ "$(wayland_window_state)" = "shown ${screen_w}x${screen_h} ${screen_w}x${screen_h}"* ]]
+}
+# And with the keyboard.
+wayland_window_focused() {
+  last_seen="the game window: $(wayland_window_state)"
+  [ "$(wayland_window_state)" = "shown ${screen_w}x${screen_h} ${screen_w}x${screen_h} focused" ]
 }
 
 # ---------------------------------------------------------------------------
