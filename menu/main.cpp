@@ -86,6 +86,10 @@ int main() {
     watch_pointer_entering();
     std::vector<Button> menu = create_menu(screen_size);
     MenuFocus focus;
+    // The window's size changes with the screen's, or as a window manager
+    // places it: the menu is laid out again for it, so that the buttons
+    // are where they are drawn.
+    std::vector<int> window_size = {GetScreenWidth(), GetScreenHeight()};
 
     // One pass per batch of input events. The menu acts on what came at
     // once, and draws only when the picture may have changed; either way
@@ -95,10 +99,17 @@ int main() {
     bool running = true;
     while (running && !WindowShouldClose()) {
         handle_menu(menu, focus, hero, roster, running);
-        // Back from a fight: the menu comes back, so the player can play
-        // again or quit.
-        if (menu.empty()) menu = create_menu(screen_size);
         if (!running) break;
+        const std::vector<int> now = {GetScreenWidth(), GetScreenHeight()};
+        if (now != window_size) {
+            window_size = now;
+            screen_size = now;
+            menu.clear();
+            request_redraw();
+        }
+        // Back from a fight, or laid out anew: the menu comes back, so the
+        // player can play again or quit.
+        if (menu.empty()) menu = create_menu(screen_size);
         if (take_redraw()) {
             follow_desktop();
             BeginDrawing();

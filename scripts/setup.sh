@@ -58,7 +58,7 @@ case ${1:-} in
     # libclang-rt-dev is the default clang's sanitizer and libFuzzer runtime.
     packages+=(
       clang libclang-rt-dev libgtest-dev libbenchmark-dev libxtst-dev
-      xvfb xdotool x11-utils imagemagick openbox xterm tmux
+      xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils imagemagick openbox xterm tmux
       mutter kwin-wayland kwin-x11 xwayland xfwm4 gjs dbus-daemon plasma-wayland-protocols
       lintian desktop-file-utils appstream man-db librsvg2-bin debootstrap
     )

@@ -20,7 +20,8 @@
 set -euo pipefail
 
 bare_cases=(menu clicks play close input_mid_fight taps expose keyboard terminal pipe
-  closed_stdin closed_stdout closed_stderr long_word idle no_display window_manager_comes)
+  closed_stdin closed_stdout closed_stderr long_word idle no_display window_manager_comes
+  screen_size)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
 # On the window managers that run on Xvfb, which can be stopped on their own.
 window_manager_cases=(window_manager_goes)
@@ -229,6 +230,35 @@ case_window_manager_comes() {
   wait_for "the window back" managed_and_focused
   wait_for "the menu" menu_waiting
   send_input key Down sleep 0.1 key Return
+  expect_exit 0
+}
+
+# The screen changes size, during a fight and at the menu (Xephyr, nested
+# in this X server, takes xrandr -s; openbox keeps the window full screen):
+# each time the menu is laid out and drawn for the new size, and Quit quits
+# at its new place.
+case_screen_size() {
+  mkfifo "$work/xephyr"
+  Xephyr -displayfd 3 -resizeable -screen 1600x1200 -nolisten tcp 3>"$work/xephyr" \
+      >"$work/xephyr.log" 2>&1 &
+  helper_pids+=("$!")
+  local number
+  read -r -t 20 number <"$work/xephyr" || fail "Xephyr did not start: $(cat "$work/xephyr.log")"
+  export DISPLAY=:$number
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  helper_pids+=("$!")
+  wait_for "openbox to start" wm_up
+  start_game
+  click_button play
+  wait_for "the fight" screen_shown 1
+  resize_screen 1024 768
+  type_line 4
+  wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+  wait_for "the menu laid out for 1024x768" menu_shown
+  wait_for "the menu to wait for input" menu_waiting
+  resize_screen 1600 1200
+  wait_for "the menu laid out for 1600x1200" menu_shown
+  click_button quit
   expect_exit 0
 }
 

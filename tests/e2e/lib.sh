@@ -106,6 +106,15 @@ wait_for_menu() {
   wait_for "the menu to be drawn" menu_shown
 }
 
+# Sets the screen's size (xrandr -s), and where the menu's buttons are
+# looked for with it.
+resize_screen() { # width height
+  xrandr -s "$1x$2" || fail "xrandr could not set the screen to $1x$2"
+  screen_w=$1
+  screen_h=$2
+  boxes=$("$QEROVIN_MENU_BOXES" "$screen_w" "$screen_h")
+}
+
 # The game's peak resident memory so far, in kB.
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$game_pid/status"; }
 # Brings the peak down to what the game holds now, so that the peak read
@@ -667,7 +676,7 @@ out_of_the_way_without_keyboard() {
 # ---------------------------------------------------------------------------
 # What the cases run
 # ---------------------------------------------------------------------------
-for tool in cc xdotool xwininfo xprop tmux gjs "$import" "$convert"; do
+for tool in cc xdotool xwininfo xprop xrandr Xephyr tmux gjs "$import" "$convert"; do
   command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
 # main_thread_in's system call numbers, looked up by name. Where there is no
