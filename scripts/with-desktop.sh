@@ -12,9 +12,11 @@
 #   mutter_no_x11, kwin_no_x11
 #               the same without Xwayland: a Wayland session with no X
 #               server at all
+#   mutter_dual, kwin_dual
+#               mutter or kwin with Xwayland, and two monitors side by side
 #
 # The command gets a D-Bus session, QEROVIN_DESKTOP=DESKTOP,
-# QEROVIN_SCREEN=WIDTHxHEIGHT and QEROVIN_DESKTOP_LOG, the file that the
+# QEROVIN_SCREEN=WIDTHxHEIGHT (a monitor's size) and QEROVIN_DESKTOP_LOG, the file that the
 # window manager's output goes to (on Xvfb, QEROVIN_WM_PID, its process);
 # on X11 and with Xwayland, DISPLAY; on a Wayland desktop, WAYLAND_DISPLAY
 # and XDG_SESSION_TYPE=wayland, as a player's session has them (the game
@@ -135,17 +137,21 @@ in_namespaces() { # desktop command...
   export XDG_SESSION_TYPE=wayland
   # Whatever display this was started from is not the desktop's.
   unset DISPLAY WAYLAND_DISPLAY
-  local xwayland=(--xwayland) no_x11=()
+  local xwayland=(--xwayland) no_x11=() monitors=(--virtual-monitor "${width}x${height}") outputs=()
   case $desktop in
     *_no_x11)
       export QEROVIN_NO_X11=yes
       xwayland=()
       no_x11=(--no-x11)
       ;;
+    *_dual)
+      monitors+=("${monitors[@]}")
+      outputs=(--output-count 2)
+      ;;
   esac
   case $desktop in
     mutter*)
-      dbus-run-session -- mutter --headless --wayland "${no_x11[@]}" --virtual-monitor "${width}x${height}" \
+      dbus-run-session -- mutter --headless --wayland "${no_x11[@]}" "${monitors[@]}" \
           -- "$work/session.sh" >"$work/desktop.log" 2>&1 || true
       ;;
     kwin*)
@@ -155,7 +161,7 @@ in_namespaces() { # desktop command...
       cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
       KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
         dbus-run-session -- "$work/kwin_wayland" --virtual "${xwayland[@]}" --width "$width" \
-          --height "$height" --no-lockscreen --no-global-shortcuts --no-kactivities \
+          --height "$height" "${outputs[@]}" --no-lockscreen --no-global-shortcuts --no-kactivities \
           --exit-with-session "$work/session.sh" >"$work/desktop.log" 2>&1 || true
       ;;
   esac
@@ -200,8 +206,8 @@ main() {
       need dbus-daemon "${desktop/mutter_x11/mutter}" xprop xdpyinfo
       exec bash "$here/with-xvfb.sh" bash "$here/with-desktop.sh" --on-xvfb "$desktop" "$@"
       ;;
-    mutter | kwin | mutter_no_x11 | kwin_no_x11)
-      local compositor=${desktop%_no_x11}
+    mutter | kwin | mutter_no_x11 | kwin_no_x11 | mutter_dual | kwin_dual)
+      local compositor=${desktop%_*}
       need dbus-run-session unshare xprop xdpyinfo Xwayland "${compositor/kwin/kwin_wayland}"
       # The namespaces mount over /tmp/.X11-unix, missing only where no X
       # server has run since /tmp was made (a fresh chroot): it is made as
@@ -215,7 +221,7 @@ main() {
       exec unshare "${user[@]}" --mount --net --fork --kill-child \
           bash "$here/with-desktop.sh" --in-namespaces "$desktop" "$@"
       ;;
-    *) fail "unknown desktop '$desktop' (bare, openbox, xfwm4, kwin_x11, mutter_x11, mutter, kwin, mutter_no_x11, kwin_no_x11)" ;;
+    *) fail "unknown desktop '$desktop' (bare, openbox, xfwm4, kwin_x11, mutter_x11, mutter, kwin, mutter_no_x11, kwin_no_x11, mutter_dual, kwin_dual)" ;;
   esac
 }
 

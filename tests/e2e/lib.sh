@@ -95,12 +95,17 @@ start_game() {
 wait_for_menu() {
   if [ -n "$no_x11" ]; then
     wait_for "the game window" wayland_window
-    screen_w=${QEROVIN_SCREEN%x*}
-    screen_h=${QEROVIN_SCREEN#*x}
   else
     wait_for "the game window" window_present
-    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
   fi
+  # The screen; with two monitors, the first, where the window opens.
+  case $desktop in
+    *_no_x11 | *_dual)
+      screen_w=${QEROVIN_SCREEN%x*}
+      screen_h=${QEROVIN_SCREEN#*x}
+      ;;
+    *) read -r screen_w screen_h < <(xdotool getdisplaygeometry) ;;
+  esac
   [ -x "${QEROVIN_MENU_BOXES:-}" ] || fail "QEROVIN_MENU_BOXES does not name tests/menu_boxes, built"
   boxes=$("$QEROVIN_MENU_BOXES" "$screen_w" "$screen_h")
   wait_for "the menu to be drawn" menu_shown
@@ -204,7 +209,7 @@ type_line() { printf '%s\n' "$1" >&7; }
 # mutter's RemoteDesktop API.
 send_input() {
   case $desktop in
-    mutter | mutter_no_x11) remote_desktop "$@"; return ;;
+    mutter | mutter_no_x11 | mutter_dual) remote_desktop "$@"; return ;;
     kwin_no_x11) kwin_input "$@"; return ;;
   esac
   local words=()
@@ -285,7 +290,7 @@ shoot() {
       return
       ;;
     mutter_no_x11) return 1 ;;
-    mutter | kwin)
+    mutter | kwin | mutter_dual | kwin_dual)
       # The window's own pixels: they show the menu before the compositor
       # has put the window full screen at the origin, where it is clicked.
       w=$(game_hex_id) || return 1
