@@ -256,6 +256,11 @@ case_screen_size() {
   wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
   wait_for "the menu laid out for 1024x768" menu_shown
   wait_for "the menu to wait for input" menu_waiting
+  click_button quit
+  expect_exit 0
+  exec 7>&-
+  rm -f "$work/in"
+  start_game
   resize_screen 1600 1200
   wait_for "the menu laid out for 1600x1200" menu_shown
   click_button quit
