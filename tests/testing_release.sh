@@ -45,5 +45,5 @@ werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 cmake -S . -B build -G Ninja -DQEROVIN_WERROR="$werror" -DQEROVIN_TESTS=ON -DQEROVIN_BENCH=ON >/dev/null
 cmake --build build
-ctest --test-dir build --output-on-failure -j "$(nproc)" \
-  -E '^e2e\.(xfwm4|kwin_x11|mutter_x11|mutter|kwin|mutter_no_x11|kwin_no_x11)\.'
+# Every desktop but openbox left out: xfwm4's, KWin's and mutter's cases.
+ctest --test-dir build --output-on-failure -j "$(nproc)" -E '^e2e\.(xfwm4|kwin|mutter)[a-z0-9_]*\.'
