@@ -46,3 +46,28 @@ find_mirror() {
     [ -n "$uri" ] && { echo "$uri"; return; }
   done
 }
+
+# apt-get as root, waiting for the package system's locks as a person
+# would: unattended-upgrades and PackageKit hold them for minutes after a
+# boot. apt waits for dpkg's lock itself when told (DPkg::Lock::Timeout),
+# and says so; `update` does not wait for the package lists' lock, so it
+# is tried again every 5 s, with a word each time. Ten minutes at most.
+apt_lock_wait_s=600
+apt_get() {
+  local deadline=$((SECONDS + apt_lock_wait_s)) log status
+  log=$(mktemp)
+  while :; do
+    { status=0
+      as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$apt_lock_wait_s" "$@" \
+        || status=$?
+      echo "$status" >"$log.status"; } 2>&1 | tee "$log"
+    status=$(cat "$log.status")
+    if [ "$status" -ne 0 ] && grep -q 'Could not get lock' "$log" && [ "$SECONDS" -lt "$deadline" ]; then
+      say "waiting for the package lock, $(grep -o 'held by process.*' "$log" | head -n 1)"
+      sleep 5
+      continue
+    fi
+    rm -f "$log" "$log.status"
+    return "$status"
+  done
+}

@@ -72,7 +72,7 @@ esac
 updated=
 apt_update() {
   [ -z "$updated" ] || return 0
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q \
+  apt_get update -q \
     || fail "apt-get update failed: the Debian archive is unreachable or apt is misconfigured"
   updated=yes
 }
@@ -110,7 +110,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
   need_root "installing the Debian packages ${missing[*]}"
   say "installing Debian packages: ${missing[*]}"
   apt_update
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" \
+  apt_get install -y -q --no-install-recommends "${missing[@]}" \
     || fail "could not install: ${missing[*]}"
 else
   say "Debian packages: all present"

@@ -207,7 +207,7 @@ main() {
       exec bash "$here/with-xvfb.sh" bash "$here/with-desktop.sh" --on-xvfb "$desktop" "$@"
       ;;
     mutter | kwin | mutter_no_x11 | kwin_no_x11 | mutter_dual | kwin_dual)
-      local compositor=${desktop%_*}
+      local compositor=${desktop%%_*}
       need dbus-run-session unshare xprop xdpyinfo Xwayland "${compositor/kwin/kwin_wayland}"
       # The namespaces mount over /tmp/.X11-unix, missing only where no X
       # server has run since /tmp was made (a fresh chroot): it is made as

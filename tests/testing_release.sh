@@ -30,7 +30,7 @@ exit "$status"
 PLAY
 # play.sh installs the compiler and the libraries, not the X server and
 # the tool that drive it here.
-apt-get install -y -q --no-install-recommends xvfb x11-utils xdotool >/dev/null
+apt_get install -y -q --no-install-recommends xvfb x11-utils xdotool >/dev/null
 timeout 1500 bash scripts/with-xvfb.sh bash /tmp/combat-qerovin-play.sh \
   || { cat /tmp/combat-qerovin-play.log >&2; fail "play.sh did not build and open the game"; }
 grep -q 'is installed on the system: using it' /tmp/combat-qerovin-play.log \
