@@ -16,13 +16,14 @@
 # owned by root, and laid out in a fixed order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tag=package
+. scripts/common.sh
 bash scripts/setup.sh
 
 build=build-package
 stage=$PWD/$build/deb
 root=$stage/debian/combat-qerovin
 
-say() { printf 'package: %s\n' "$*"; }
 
 # The flags Debian builds its own packages with, all hardening on;
 # -ffile-prefix-map keeps the clone's path out of the binary.

@@ -71,10 +71,15 @@ wm_running() {
 show_log() { grep -v '^$' "$1" | tail -n 30 | sed 's/^/desktop log: /' >&2 || true; }
 
 # Inside the Xvfb server: a D-Bus session, the window manager, the command.
+# What it starts, for the trap: whatever fails midway, none of it stays.
+work=
+wm_pid=
+dbus_pid=
 on_xvfb() { # desktop command...
-  local desktop=$1 work wm_pid dbus_pid status=0
+  local desktop=$1 status=0
   shift
   work=$(mktemp -d)
+  trap 'kill $wm_pid $dbus_pid 2>/dev/null || true; rm -rf "$work"' EXIT
   mkfifo "$work/bus"
   dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >"$work/dbus.log" 2>&1 &
   dbus_pid=$!
