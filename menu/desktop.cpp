@@ -154,6 +154,12 @@ long wm_state(const GameWindow& game) {
     return read_item(game.display, game.window, wm_state_atom, wm_state_atom, WithdrawnState);
 }
 
+bool viewable(const GameWindow& game) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(game.display, game.window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
 // No window manager's frame holds the window any more.
 bool on_root(const GameWindow& game) {
     Window root = None, parent = None;
@@ -269,7 +275,10 @@ void map_again(const GameWindow& game, unsigned long time) {
                     PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 1);
     XMapRaised(display, game.window);
     XFlush(display);
-    wait_until(game, std::chrono::seconds(1), [&] { return wm_state(game) == NormalState; });
+    // Managed, and on the screen: the first picture drawn lands there.
+    wait_until(game, std::chrono::seconds(1), [&] {
+        return wm_state(game) == NormalState && viewable(game);
+    });
     ask_full_screen_and_focus(game, time);
 }
 
