@@ -278,8 +278,9 @@ box_of() { # name
   sed -n "s/^$1 //p" <<<"$boxes" | grep . || fail "no button $1"
 }
 
-# The screen; on Xwayland, whose root window holds no picture, the game
-# window's own (it covers the screen whenever the menu is checked).
+# The screen; on Xwayland, whose root window holds no picture, and under
+# KWin, the game window's own (it covers the screen whenever the menu is
+# checked).
 # An empty id would make import wait for a window to be picked, and an
 # unmapped window can keep it waiting too.
 shoot() {
@@ -290,9 +291,11 @@ shoot() {
       return
       ;;
     mutter_no_x11) return 1 ;;
-    mutter | kwin | mutter_dual | kwin_dual)
+    mutter | kwin | mutter_dual | kwin_dual | kwin_x11)
       # The window's own pixels: they show the menu before the compositor
       # has put the window full screen at the origin, where it is clicked.
+      # (KWin composites on X11 too, with the software GL of a machine with
+      # no GPU, whose picture of the screen may lag far behind under load.)
       w=$(game_hex_id) || return 1
       [ "$(map_state "$w")" = IsViewable ] && [ "$(placed_at "$w")" = "${screen_w}x${screen_h}+0+0" ] || return 1
       ;;
