@@ -5,9 +5,9 @@
 // On X11, GLFW's own ways of doing this (iconify and restore, hide and
 // show) wait for a VisibilityNotify after mapping, and spin forever when it
 // does not come while other events are queued, as on GNOME, which keeps an
-// iconified window mapped. The requests are made here instead, and nothing
-// waits on the window manager: the menu is drawn again on whatever event
-// the map brings (expose, configure, focus).
+// iconified window mapped. The requests are made here instead, and every
+// wait on the window manager or the compositor is bounded; the menu is
+// drawn again on whatever event the map brings (expose, configure, focus).
 #include "menu/desktop.h"
 
 // Xlib names a type Font, as raylib does: Xlib's is renamed, and raylib's
@@ -22,15 +22,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #undef Font
+#include <poll.h>
 #include <wayland-client.h>
 
-#include <cstring>
-
-#include <poll.h>
-
-#include <cerrno>
-
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "menu/window_events.h"
@@ -200,22 +196,6 @@ void wait_for_pointer_buttons_up(const GameWindow& game) {
     }
 }
 
-// Waits for the event `wanted` picks, reading the connection as events
-// come, for at most `limit`; false if none came.
-bool wait_for_event(Display* display, XEvent& event, Bool (*wanted)(Display*, XEvent*, XPointer),
-                    XPointer arg, std::chrono::milliseconds limit) {
-    const auto give_up = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        // Looks through the queue, and what the connection holds already.
-        if (XCheckIfEvent(display, &event, wanted, arg)) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            give_up - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-        if (poll(&connection, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
-    }
-}
-
 // Marks this moment with the X server and waits for its answer. The server
 // sends events in order, so once this returns every key and click the
 // window got before it (the end of the fight) is queued, ready to be
@@ -233,12 +213,12 @@ unsigned long mark_with_server() {
     XChangeProperty(game.display, game.window, mark.property, XA_INTEGER, 32, PropModeAppend,
                     nullptr, 0);
     XEvent event;
-    if (!wait_for_event(game.display, event, is_mark,
-                        reinterpret_cast<XPointer>(const_cast<Mark*>(&mark)),
-                        std::chrono::seconds(1))) {
-        return CurrentTime;
-    }
-    return event.xproperty.time;
+    // XCheckIfEvent looks through the queue, and what the connection holds.
+    const bool answered = wait_until(game, std::chrono::seconds(1), [&] {
+        return XCheckIfEvent(game.display, &event, is_mark,
+                             reinterpret_cast<XPointer>(const_cast<Mark*>(&mark)));
+    });
+    return answered ? event.xproperty.time : CurrentTime;
 }
 
 // Asks the window manager, for a mapped window, for full screen and for

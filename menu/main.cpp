@@ -86,10 +86,6 @@ int main() {
     watch_pointer_entering();
     std::vector<Button> menu = create_menu(screen_size);
     MenuFocus focus;
-    // The window's size changes with the screen's, or as a window manager
-    // places it: the menu is laid out again for it, so that the buttons
-    // are where they are drawn.
-    std::vector<int> window_size = {GetScreenWidth(), GetScreenHeight()};
 
     // One pass per batch of input events. The menu acts on what came at
     // once, and draws only when the picture may have changed; either way
@@ -100,10 +96,12 @@ int main() {
     while (running && !WindowShouldClose()) {
         handle_menu(menu, focus, hero, roster, running);
         if (!running) break;
-        const std::vector<int> now = {GetScreenWidth(), GetScreenHeight()};
-        if (now != window_size) {
-            window_size = now;
-            screen_size = now;
+        // The window's size changes with the screen's, or as a window
+        // manager places it: the menu is laid out again for it, so that the
+        // buttons are where they are drawn.
+        const std::vector<int> window_size = {GetScreenWidth(), GetScreenHeight()};
+        if (window_size != screen_size) {
+            screen_size = window_size;
             menu.clear();
             request_redraw();
         }
