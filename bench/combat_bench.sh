@@ -38,10 +38,11 @@ for n in "$turns" "$rounds"; do
 done
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=stats.sh
 . "$root/bench/stats.sh"
 build=$root/build-bench
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DQEROVIN_WINDOW=OFF -DQEROVIN_TESTS=OFF -DQEROVIN_BENCH=ON >/dev/null
+  -DQEROVIN_WINDOW=OFF -DBUILD_TESTING=OFF -DQEROVIN_BENCH=ON >/dev/null
 cmake --build "$build" --target combat_driver combat_driver_kept_engine transcript_writer \
   chance_timing >/dev/null
 bin=$build/bench

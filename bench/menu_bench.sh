@@ -40,6 +40,7 @@ case $rounds in
 esac
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=stats.sh
 . "$root/bench/stats.sh"
 build=$root/build-menu-bench
 sizes=(800x600 1920x1080)
@@ -50,7 +51,7 @@ play_trials=5
 # ---------------------------------------------------------------------------
 outer() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQEROVIN_WINDOW=ON -DQEROVIN_TESTS=ON -DQEROVIN_BENCH=ON >/dev/null
+    -DQEROVIN_WINDOW=ON -DBUILD_TESTING=ON -DQEROVIN_BENCH=ON >/dev/null
   cmake --build "$build" --target combat-qerovin bare_menu first_frame click_latency \
     pointer_sweep menu_boxes >/dev/null
   figures=$(mktemp)
@@ -83,7 +84,7 @@ running() { cpu_ms "$1" >/dev/null; }
 find_x_server() {
   local found
   found=$(pgrep -P "$PPID" -x Xvfb || true)
-  [ -n "$found" ] && [ "$(wc -w <<<"$found")" -eq 1 ] \
+  { [ -n "$found" ] && [ "$(wc -w <<<"$found")" -eq 1 ]; } \
     || { echo "bench: cannot tell which Xvfb serves $DISPLAY" >&2; exit 1; }
   echo "$found"
 }
@@ -134,17 +135,17 @@ measure() { # label program round
   # Whatever start-up left to do (focus, exposure, full screen) is done
   # before the idle time starts.
   sleep 1
-  p0=$(cpu_ms "$pid") && x0=$(cpu_ms "$xvfb") \
+  { p0=$(cpu_ms "$pid") && x0=$(cpu_ms "$xvfb"); } \
     || ended_early "$label" "should have stayed idle"
   sleep "$idle"
-  p1=$(cpu_ms "$pid") && x1=$(cpu_ms "$xvfb") \
+  { p1=$(cpu_ms "$pid") && x1=$(cpu_ms "$xvfb"); } \
     || ended_early "$label" "should have stayed idle"
   local rate s0 sx0 s1 sx1 swept=
   for rate in "${sweep_rates[@]}"; do
-    s0=$(cpu_ms "$pid") && sx0=$(cpu_ms "$xvfb") || ended_early "$label" "ended before a sweep"
+    { s0=$(cpu_ms "$pid") && sx0=$(cpu_ms "$xvfb"); } || ended_early "$label" "ended before a sweep"
     "$build/bench/pointer_sweep" "$rate" "$sweep" "$sweep_y" \
       || ended_early "$label" "outlived no pointer sweep"
-    s1=$(cpu_ms "$pid") && sx1=$(cpu_ms "$xvfb") || ended_early "$label" "ended during a sweep"
+    { s1=$(cpu_ms "$pid") && sx1=$(cpu_ms "$xvfb"); } || ended_early "$label" "ended during a sweep"
     echo "sweep $size $label $round $rate $((s1 - s0)) $((sx1 - sx0))" >>"$QEROVIN_BENCH_FIGURES"
     swept+="sweep $rate/s $((s1 - s0))+$((sx1 - sx0)) ms   "
   done

@@ -1,5 +1,5 @@
 # Installs the game with its desktop entry, icon, AppStream metainfo and
-# manual page. scripts/package.sh makes the Debian package from this, with
+# manual page. The Debian package (debian/rules) installs from this, with
 # the game in games/ as Debian wants.
 include(GNUInstallDirs)
 
@@ -15,7 +15,6 @@ set(_here ${CMAKE_CURRENT_LIST_DIR})
 set(_out ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${_here}/combat-qerovin.metainfo.xml.in ${_out}/${QEROVIN_APPSTREAM_ID}.metainfo.xml @ONLY)
 configure_file(${_here}/combat-qerovin.6.in ${_out}/combat-qerovin.6 @ONLY)
-configure_file(${_here}/changelog.in ${_out}/changelog @ONLY)
 
 install(TARGETS combat-qerovin RUNTIME DESTINATION ${QEROVIN_INSTALL_GAMEDIR})
 install(CODE "

@@ -22,6 +22,7 @@
 set -euo pipefail
 tag=chroot
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=common.sh
 . "$here/common.sh"
 
 # Written into every folder `make` makes: `remove` deletes no other.

@@ -1,5 +1,7 @@
+# shellcheck shell=bash
 # Shell functions the setup and test scripts share. Sourced, not run; the
 # sourcing script sets `tag`, the name its messages begin with.
+: "${tag:?is set by the script that sources common.sh}"
 
 say() { printf '%s: %s\n' "$tag" "$*"; }
 fail() { printf '%s: error: %s\n' "$tag" "$*" >&2; exit 1; }
@@ -22,13 +24,22 @@ as_root() {
 
 # The mirror this machine already uses for Debian itself: the first source
 # of its release's own suite (not -security, not a third-party archive),
-# from deb822 .sources files first, then from one-line .list files.
+# from deb822 .sources files first, then from one-line .list files. A
+# testing or unstable system may name its suite by that name rather than
+# by its release's code name.
 find_mirror() {
-  local codename f uri
+  local codename suite uri
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  for suite in "$codename" testing unstable sid; do
+    uri=$(mirror_of_suite "$suite")
+    [ -n "$uri" ] && { echo "$uri"; return; }
+  done
+}
+mirror_of_suite() { # suite
+  local f uri
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
-    uri=$(awk -v want="$codename" '
+    uri=$(awk -v want="$1" '
       function check() { if (uris != "" && has_suite) { print uris; found = 1; exit } }
       /^[ \t]*$/ { check(); uris = ""; has_suite = 0; next }
       tolower($1) == "uris:"   { uris = $2 }
@@ -38,7 +49,7 @@ find_mirror() {
   done
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$f" ] || continue
-    uri=$(awk -v want="$codename" '
+    uri=$(awk -v want="$1" '
       $1 == "deb" || $1 == "deb-src" {
         i = 2; if ($i ~ /^\[/) while ($i !~ /\]$/) i++
         if ($i ~ /^\[/ || $i ~ /\]$/) i++
@@ -70,4 +81,15 @@ apt_get() {
     rm -f "$log" "$log.status"
     return "$status"
   done
+}
+
+# Where scripts/setup.sh builds raylib and GLFW, when the system has none.
+setup_prefix() { echo "${COMBAT_QEROVIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/combat-qerovin/deps}"; }
+
+# The build profile the Debian package is built with: none where Debian's
+# libraylib-dev is installed; elsewhere pkg.combat-qerovin.local-raylib,
+# which builds on setup's raylib (or one installed by hand).
+package_build_profile() {
+  dpkg-query -W -f='${Status}' libraylib-dev 2>/dev/null | grep -q 'install ok installed' \
+    || echo pkg.combat-qerovin.local-raylib
 }

@@ -21,13 +21,15 @@ build=$root/build-fuzz
 seeds=${2:-$root/tests/fuzz/corpus}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQEROVIN_FUZZ=ON -DQEROVIN_WINDOW=OFF -DQEROVIN_TESTS=OFF -DQEROVIN_BENCH=OFF >/dev/null
+  -DQEROVIN_FUZZ=ON -DQEROVIN_WINDOW=OFF -DBUILD_TESTING=OFF -DQEROVIN_BENCH=OFF >/dev/null
 cmake --build "$build" --target combat_fuzz
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-fuzz.XXXXXX")
 mkdir -p "$work/corpus" "$work/artifacts"
 cp -r "$seeds"/. "$work/corpus/"
-echo "fuzz: ${seconds}s from $(ls "$work/corpus" | wc -l) seeds, work directory $work"
+# The inputs in a corpus folder (its hidden files aside).
+inputs_in() { find "$1"/ -mindepth 1 -maxdepth 1 ! -name '.*' -printf . | wc -c; }
+echo "fuzz: ${seconds}s from $(inputs_in "$work/corpus") seeds, work directory $work"
 
 status=0
 started=$EPOCHREALTIME
@@ -39,7 +41,7 @@ elapsed=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - 
 tail -n 30 "$work/fuzz.log"
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/fuzz.log" | tail -n 1)
 coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$work/fuzz.log" | tail -n 1 || true)
-echo "fuzz: ${runs:-unknown} executions in ${elapsed}s, corpus grew to $(ls "$work/corpus" | wc -l) inputs${coverage:+, $coverage}"
+echo "fuzz: ${runs:-unknown} executions in ${elapsed}s, corpus grew to $(inputs_in "$work/corpus") inputs${coverage:+, $coverage}"
 
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
   # The target's own report comes first in the log, before the transcript.

@@ -156,7 +156,9 @@ run_fuzzer() {
     echo "mutants: the fuzzer did not run" >&2
     exit 1
   fi
+  # shellcheck disable=SC2001 # a capture group, which ${var//} has not
   fuzz_runs=$(sed 's/^fuzz: \([^ ]*\) executions.*/\1/' <<<"$summary")
+  # shellcheck disable=SC2001 # a capture group, which ${var//} has not
   fuzz_seconds=$(sed 's/.* executions in \([0-9.]*\)s.*/\1/' <<<"$summary")
   fuzz_caught=no fuzz_what=-
   if [ "$status" -ne 0 ]; then
@@ -170,10 +172,10 @@ run_fuzzer() {
   fi
 }
 
-format='| %-31s | %-4s | %-72s | %5s | %-4s | %9s | %5s |'
+table_line() { printf '| %-31s | %-4s | %-72s | %5s | %-4s | %9s | %5s |\n' "$@"; }
 rows=()
 row() {
-  rows+=("$(printf "$format" "$1" \
+  rows+=("$(table_line "$1" \
     "$unit_caught" "$unit_which" "$unit_seconds" "$fuzz_caught" "$fuzz_runs" "$fuzz_seconds")")
 }
 found=()
@@ -199,10 +201,10 @@ for i in "${!names[@]}"; do
 done
 
 echo
-echo "Fuzzing up to ${seconds}s per copy from $(ls "$seeds" | wc -l) seeds ($seeds)."
+echo "Fuzzing up to ${seconds}s per copy from $(find "$seeds"/ -mindepth 1 -maxdepth 1 ! -name '.*' -printf . | wc -c) seeds ($seeds)."
 echo
-printf "$format\n" "broken copy" "unit" "failing unit tests" "s" "fuzz" "execs" "s"
-printf "$format\n" "" "" "" "" "" "" "" | sed 's/ /-/g'
+table_line "broken copy" "unit" "failing unit tests" "s" "fuzz" "execs" "s"
+table_line "" "" "" "" "" "" "" | sed 's/ /-/g'
 printf '%s\n' "${rows[@]}"
 echo
 echo "What the fuzzer reported:"

@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh play
 # The game alone: the tests and benchmarks need what only setup.sh without
 # `play` installs.
-cmake -S . -B build -G Ninja -DQEROVIN_TESTS=OFF -DQEROVIN_BENCH=OFF >/dev/null
+cmake -S . -B build -G Ninja -DBUILD_TESTING=OFF -DQEROVIN_BENCH=OFF >/dev/null
 cmake --build build --target combat-qerovin
 exec ./build/combat-qerovin

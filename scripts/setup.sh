@@ -8,7 +8,8 @@
 #    compiler, CMake and the X11 and GL headers; to test and package also
 #    clang, GoogleTest, Google Benchmark, Xvfb, xdotool, ImageMagick, the
 #    desktops the window is tested on (GNOME's mutter, KDE's KWin, Xfce's
-#    xfwm4, openbox), terminals, debootstrap and the packaging tools.
+#    xfwm4, openbox), terminals, shellcheck, Python (for a test),
+#    debootstrap and the packaging tools (debhelper, lintian).
 # 2. Makes sure a raylib 5.5 or later is there, with the GLFW it is built
 #    on, which the game calls too. An installed raylib (the user's own, or
 #    a distribution's) always wins. Where the release packages raylib
@@ -30,9 +31,10 @@
 #                        (default: ~/.cache/combat-qerovin/deps)
 set -euo pipefail
 tag=setup
+# shellcheck source=common.sh
 . "$(dirname "$0")/common.sh"
 
-deps_prefix=${COMBAT_QEROVIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/combat-qerovin/deps}
+deps_prefix=$(setup_prefix)
 # The versions the game is tested with (Debian source package versions).
 raylib_version=6.0+ds-2
 glfw_version=3.4-3
@@ -60,7 +62,7 @@ case ${1:-} in
       clang libclang-rt-dev libgtest-dev libbenchmark-dev libxtst-dev
       xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils imagemagick openbox xterm tmux
       mutter kwin-wayland kwin-x11 xwayland xfwm4 gjs dbus-daemon plasma-wayland-protocols
-      lintian desktop-file-utils appstream man-db librsvg2-bin debootstrap
+      lintian desktop-file-utils appstream man-db librsvg2-bin debootstrap debhelper shellcheck python3
     )
     ;;
   *) fail "usage: setup.sh [play]" ;;
@@ -196,7 +198,7 @@ for dsc in "$work"/src/*.dsc; do
 done
 glfw_src=$(find "$work/src" -maxdepth 1 -type d -name 'glfw3-*' | head -n 1)
 raylib_src=$(find "$work/src" -maxdepth 1 -type d -name 'raylib-*' | head -n 1)
-[ -n "$glfw_src" ] && [ -n "$raylib_src" ] || fail "the unpacked sources are not where expected"
+{ [ -n "$glfw_src" ] && [ -n "$raylib_src" ]; } || fail "the unpacked sources are not where expected"
 
 # Built for the prefix's own path, installed into a new folder beside it.
 parent=$(dirname "$deps_prefix")
@@ -207,12 +209,12 @@ build() { # name source-dir cmake-options...
   local name=$1 src=$2
   shift 2
   say "building $name from $(basename "$src")"
-  cmake -S "$src" -B "$work/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  { cmake -S "$src" -B "$work/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$deps_prefix" -DCMAKE_PREFIX_PATH="$stage$deps_prefix" \
       -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DBUILD_SHARED_LIBS=OFF "$@" \
       >"$work/$name.log" 2>&1 \
     && cmake --build "$work/build-$name" >>"$work/$name.log" 2>&1 \
-    && DESTDIR=$stage cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 \
+    && DESTDIR=$stage cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1; } \
     || { tail -n 40 "$work/$name.log" >&2; fail "building $name failed"; }
 }
 build glfw "$glfw_src" -DGLFW_BUILD_X11=ON -DGLFW_BUILD_WAYLAND=ON \

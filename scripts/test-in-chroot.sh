@@ -29,6 +29,7 @@ as_root bash scripts/chroot.sh make "$release" "$system"
 git clone -q "$PWD" "$clone/combat-qerovin"
 as_root cp -r "$clone/combat-qerovin" "$system/root/"
 say "running $script on Debian $release (HEAD $(git rev-parse --short HEAD))"
+# shellcheck disable=SC2016 # $1 is the inner shell's
 as_root env ${CI:+CI=$CI} bash scripts/chroot.sh run "$system" \
     bash -c 'cd /root/combat-qerovin && exec bash "$1"' bash "$script" </dev/null
 say "$script passed on a clean Debian $release (${SECONDS}s)"

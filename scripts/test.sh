@@ -11,7 +11,7 @@
 # Warnings are errors when CI is set. Needs root, or sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tag=test
+tag='test'
 . scripts/common.sh
 need_root "scripts/test.sh (the setup and the package test)"
 bash scripts/setup.sh
@@ -21,13 +21,13 @@ werror=OFF
 jobs=$(nproc)
 
 echo "== build and tests"
-cmake -S . -B build -G Ninja -DQEROVIN_WERROR="$werror" -DQEROVIN_TESTS=ON -DQEROVIN_BENCH=ON >/dev/null
+cmake -S . -B build -G Ninja -DQEROVIN_WERROR="$werror" -DBUILD_TESTING=ON -DQEROVIN_BENCH=ON >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DQEROVIN_WERROR="$werror" -DQEROVIN_SANITIZE=ON \
-    -DQEROVIN_WINDOW=ON -DQEROVIN_TESTS=ON -DQEROVIN_BENCH=OFF >/dev/null
+    -DQEROVIN_WINDOW=ON -DBUILD_TESTING=ON -DQEROVIN_BENCH=OFF >/dev/null
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 

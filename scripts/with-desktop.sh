@@ -1,19 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command on a desktop of a kind players use, headless, then stops
-# the desktop. Usage: with-desktop.sh DESKTOP COMMAND [ARGS...]
+# the desktop. Usage: with-desktop.sh DESKTOP COMMAND [ARGS...], DESKTOP
+# one of those in the table below.
 #
-#   bare        a bare X server (Xvfb): no window manager
-#   openbox, xfwm4, kwin_x11, mutter_x11
-#               that window manager on Xvfb (mutter_x11: GNOME's, as
-#               `mutter --x11`)
-#   mutter      GNOME's compositor as a headless Wayland display server,
-#               with Xwayland
-#   kwin        KDE's compositor (kwin_wayland --virtual), with Xwayland
-#   mutter_no_x11, kwin_no_x11
-#               the same without Xwayland: a Wayland session with no X
-#               server at all
-#   mutter_dual, kwin_dual
-#               mutter or kwin with Xwayland, and two monitors side by side
+# with-desktop.sh --list [GROUP] prints the desktops, or those in GROUP, a
+# line each: tests/CMakeLists.txt asks it which desktops each end-to-end
+# case runs on.
 #
 # The command gets a D-Bus session, QEROVIN_DESKTOP=DESKTOP,
 # QEROVIN_SCREEN=WIDTHxHEIGHT (a monitor's size) and QEROVIN_DESKTOP_LOG, the file that the
@@ -35,7 +27,63 @@ here=$(cd "$(dirname "$0")" && pwd)
 width=1280
 height=1024
 
+# The desktops, and the groups each is in. The first group says how it
+# runs:
+#   bare      a bare X server (Xvfb): no window manager
+#   x11       that window manager on Xvfb
+#   xwayland  the compositor as a headless Wayland display server, with
+#             Xwayland
+#   no_x11    the same without Xwayland: a Wayland session with no X
+#             server at all
+#   dual      the compositor with Xwayland, and two monitors side by side
+# and window_manager holds those that also run the cases that end the
+# window manager (tests/e2e/cases.sh --list window_manager).
+desktops=(
+  "bare          bare"
+  "openbox       x11 window_manager"
+  "xfwm4         x11 window_manager"
+  "kwin_x11      x11"
+  "mutter_x11    x11" # GNOME's, as `mutter --x11`
+  "mutter        xwayland" # GNOME's compositor
+  "kwin          xwayland" # KDE's (kwin_wayland --virtual)
+  "mutter_no_x11 no_x11"
+  "kwin_no_x11   no_x11"
+  "mutter_dual   dual"
+  "kwin_dual     dual"
+)
+
 fail() { echo "with-desktop: $*" >&2; exit 1; }
+
+# The desktops in GROUP (every one, with none), a line each.
+list_desktops() { # [group]
+  local entry name groups
+  for entry in "${desktops[@]}"; do
+    read -r name groups <<<"$entry"
+    if [ -z "${1:-}" ] || [[ " $groups " == *" $1 "* ]]; then
+      echo "$name"
+    fi
+  done
+}
+list() { # [group]
+  [ "$#" -le 1 ] || fail "usage: with-desktop.sh --list [GROUP]"
+  local found
+  found=$(list_desktops "$@")
+  [ -n "$found" ] || fail "no desktop is in the group '$1'"
+  echo "$found"
+}
+# How a desktop runs: its first group.
+kind_of() { # desktop
+  local entry name kind
+  for entry in "${desktops[@]}"; do
+    read -r name kind _ <<<"$entry"
+    if [ "$name" = "$1" ]; then
+      echo "$kind"
+      return 0
+    fi
+  done
+  return 1
+}
+
 need() {
   local tool
   for tool in "$@"; do
@@ -48,8 +96,7 @@ need() {
 # compositor's socket is there); gives up at once if the process given has
 # ended.
 wait_for_desktop() { # [pid]
-  local i
-  for i in $(seq 300); do
+  for _ in $(seq 300); do
     if [ -n "${QEROVIN_NO_X11:-}" ]; then
       [ -S "$XDG_RUNTIME_DIR/${WAYLAND_DISPLAY:-wayland-0}" ] && return 0
     else
@@ -202,16 +249,20 @@ session() { # status-file command...
 
 main() {
   [ "$#" -ge 2 ] || fail "usage: with-desktop.sh DESKTOP COMMAND [ARGS...]"
-  local desktop=$1
+  local desktop=$1 kind names
   shift
   export QEROVIN_DESKTOP=$desktop QEROVIN_SCREEN=${width}x${height}
-  case $desktop in
+  if ! kind=$(kind_of "$desktop"); then
+    names=$(list_desktops)
+    fail "unknown desktop '$desktop' (${names//$'\n'/, })"
+  fi
+  case $kind in
     bare) exec bash "$here/with-xvfb.sh" "$@" ;;
-    openbox | xfwm4 | kwin_x11 | mutter_x11)
+    x11)
       need dbus-daemon "${desktop/mutter_x11/mutter}" xprop xdpyinfo
       exec bash "$here/with-xvfb.sh" bash "$here/with-desktop.sh" --on-xvfb "$desktop" "$@"
       ;;
-    mutter | kwin | mutter_no_x11 | kwin_no_x11 | mutter_dual | kwin_dual)
+    xwayland | no_x11 | dual)
       local compositor=${desktop%%_*}
       need dbus-run-session unshare xprop xdpyinfo Xwayland "${compositor/kwin/kwin_wayland}"
       # The namespaces mount over /tmp/.X11-unix, missing only where no X
@@ -219,6 +270,7 @@ main() {
       # an X server makes it, which only root may do.
       if [ ! -d /tmp/.X11-unix ]; then
         [ "$(id -u)" -eq 0 ] || fail "/tmp/.X11-unix is missing: start any X server once (or run as root)"
+        # shellcheck disable=SC2174 # /tmp is there; -p: a run beside this one may make it first
         mkdir -p -m 1777 /tmp/.X11-unix
       fi
       local user=()
@@ -226,13 +278,13 @@ main() {
       exec unshare "${user[@]}" --mount --net --fork --kill-child \
           bash "$here/with-desktop.sh" --in-namespaces "$desktop" "$@"
       ;;
-    *) fail "unknown desktop '$desktop' (bare, openbox, xfwm4, kwin_x11, mutter_x11, mutter, kwin, mutter_no_x11, kwin_no_x11, mutter_dual, kwin_dual)" ;;
   esac
 }
 
 # The parts that run inside the X server, the namespaces or the
 # compositor's session are this script again, called with a mode.
 case ${1:-} in
+  --list) shift; list "$@" ;;
   --on-xvfb) shift; on_xvfb "$@" ;;
   --in-namespaces) shift; in_namespaces "$@" ;;
   --session) shift; session "$@" ;;

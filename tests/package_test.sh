@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tests of the Debian package and of `cmake --install`, as a user on Debian
 # would meet them:
-#   1. scripts/package.sh builds the package, lintian finds nothing wrong in
+#   1. scripts/package.sh builds the package (dpkg-buildpackage), lintian finds nothing wrong in
 #      it, and a second build from a copy of the sources at another path
 #      gives the very same file;
 #   2. on a clean system of this machine's Debian release (a chroot with
@@ -12,7 +12,9 @@
 #   3. the game installed there shows its menu, plays a fight and exits 0 on
 #      Quit;
 #   4. dpkg -r there leaves none of its files behind;
-#   5. `cmake --install BUILD --prefix P` gives an entry whose Exec is P's
+#   5. there too, apt-get build-dep installs what debian/control asks for,
+#      and that alone builds the package;
+#   6. `cmake --install BUILD --prefix P` gives an entry whose Exec is P's
 #      game, for a plain prefix and one with characters the entry must quote.
 # The machine's own packages are never touched.
 #
@@ -93,10 +95,12 @@ as_root timeout 600 bash scripts/chroot.sh make "$release" "$system"
 
 step "installing with apt there"
 as_root cp "$deb" "$system/root/"
-in_system env DEBIAN_FRONTEND=noninteractive apt-get update -q >"$work/apt.log" 2>&1 \
-  && in_system env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-      "/root/$(basename "$deb")" >>"$work/apt.log" 2>&1 \
-  || { cat "$work/apt.log" >&2; fail "apt could not install $deb on a clean system"; }
+if ! { in_system env DEBIAN_FRONTEND=noninteractive apt-get update -q \
+       && in_system env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+            "/root/$(basename "$deb")"; } >"$work/apt.log" 2>&1; then
+  cat "$work/apt.log" >&2
+  fail "apt could not install $deb on a clean system"
+fi
 [ -x "$system$game" ] || fail "$game is not installed"
 echo "$(grep -c '^Setting up ' "$work/apt.log") packages set up, the game and its Depends"
 
@@ -131,7 +135,8 @@ for words in 'EXIT STATUS' COMBAT_QEROVIN_LOG END_SPELL; do
   grep -q "$words" "$work/man.txt" || fail "the manual page does not tell of $words"
 done
 
-step "one version: the project's, in the package, the metainfo and the manual page"
+step "one version: the project's, in the package, the metainfo and the manual page; one date"
+# shellcheck disable=SC2016 # dpkg-query's own format
 shown=(
   "package $(in_system dpkg-query -W -f='${Version}' combat-qerovin)"
   "metainfo $(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo")"
@@ -140,6 +145,9 @@ shown=(
 for s in "${shown[@]}"; do
   [ "${s#* }" = "$version" ] || fail "the ${s%% *} shows version '${s#* }', the project is $version"
 done
+released=$(date -u +%F -d "$(dpkg-parsechangelog -S Date)")
+grep -q "<release version=\"$version\" date=\"$released\"/>" "$metainfo" \
+  || fail "the metainfo's release date is not the changelog's, $released"
 
 step "the installed game under Xvfb: the menu, a fight, and Quit exits 0"
 # The game runs in the clean system; the test looks at it from here, by
@@ -155,18 +163,46 @@ done
 # ---------------------------------------------------------------------------
 step "dpkg -r there"
 in_system dpkg -r combat-qerovin >/dev/null
-[ -z "$(in_system dpkg-query -W -f='${db:Status-Status}' combat-qerovin 2>/dev/null | grep -v not-installed)" ] \
-  || fail "dpkg still lists combat-qerovin as installed"
+# shellcheck disable=SC2016 # dpkg-query's own format
+status=$(in_system dpkg-query -W -f='${db:Status-Status}' combat-qerovin 2>/dev/null || true)
+[ -z "$status" ] || [ "$status" = not-installed ] || fail "dpkg still lists combat-qerovin as $status"
 while IFS= read -r f; do
   [ -d "$system$f" ] || [ ! -e "$system$f" ] || fail "$f is still there after dpkg -r"
 done <"$work/files"
 [ ! -e "$system$game" ] || fail "$game is still there after dpkg -r"
+
+step "building the package there, on its Build-Depends alone"
+profile=$(package_build_profile)
+source_dir=/root/src/combat-qerovin-$version
+as_root mkdir -p "$system$source_dir"
+git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
+  [ -e "$f" ] && printf '%s\0' "$f"
+done | as_root xargs -0 cp --parents -t "$system$source_dir"
+if [ -n "$profile" ]; then
+  # The raylib setup built, where this machine has it.
+  prefix=$(setup_prefix)
+  as_root mkdir -p "$system$(dirname "$prefix")"
+  as_root cp -a "$prefix" "$system$prefix"
+fi
+build_in_system() { as_root timeout 1200 bash scripts/chroot.sh run "$system" env COMBAT_QEROVIN_DEPS="${prefix:-}" "$@"; }
+build_in_system env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends \
+    ${profile:+-P "$profile"} "$source_dir" >"$work/build-dep.log" 2>&1 \
+  || { cat "$work/build-dep.log" >&2; fail "apt-get build-dep could not install the Build-Depends"; }
+build_in_system sh -c "cd $source_dir && dpkg-buildpackage -us -uc -b ${profile:+--build-profiles=$profile}" \
+    >"$work/build.log" 2>&1 \
+  || { tail -n 60 "$work/build.log" >&2; fail "the package does not build with only its Build-Depends"; }
+built=$system$(dirname "$source_dir")/$(basename "$deb")
+[ -f "$built" ] || fail "dpkg-buildpackage wrote no $(basename "$deb") there"
+diff <(dpkg-deb -c "$deb" | awk '{ print $1, $6 }') <(dpkg-deb -c "$built" | awk '{ print $1, $6 }') >&2 \
+  || fail "the package built there holds other files than $deb"
+echo "built there, with $(grep -c '^Setting up ' "$work/build-dep.log") packages set up${profile:+, profile $profile}"
 as_root bash scripts/chroot.sh remove "$system"
 
 # ---------------------------------------------------------------------------
 step "cmake --install to a prefix given at install time"
 # prefix under the work folder | the Exec the entry must hold (@ is the work
 # folder)
+# shellcheck disable=SC2016 # a path with a $ in it
 prefixes=(
   'plain|@/plain/bin/combat-qerovin'
   'a b$c%d|"@/a b\\$c%%d/bin/combat-qerovin"'

@@ -14,6 +14,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # name | how the prefix is made
+# shellcheck disable=SC2016 # the second field is code, for the eval below
 cases=(
   'a folder of the user s files|mkdir -p "$prefix/bin" && echo mine >"$prefix/notes" && echo tool >"$prefix/bin/tool"'
   'a file|echo mine >"$prefix"'

@@ -2,7 +2,9 @@
 # On a Debian release that packages raylib (testing today), in a clean
 # system: README's play command sets up and builds the game on Debian's
 # raylib and GLFW and reaches its window; then the unit and window tests
-# and the end-to-end cases on a bare X server and under openbox pass.
+# and the end-to-end cases on a bare X server and under openbox pass; last,
+# the package test: the Debian package built on Debian's raylib, checked,
+# built again the same, and installed and played on a clean testing system.
 # Run from the clone's top folder, as root (scripts/test-in-chroot.sh
 # runs it so). Warnings are errors when CI is set.
 set -euo pipefail
@@ -43,7 +45,10 @@ say "the tests: unit, window, and end to end on a bare X server and under openbo
 bash scripts/setup.sh
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-cmake -S . -B build -G Ninja -DQEROVIN_WERROR="$werror" -DQEROVIN_TESTS=ON -DQEROVIN_BENCH=ON >/dev/null
+cmake -S . -B build -G Ninja -DQEROVIN_WERROR="$werror" -DBUILD_TESTING=ON -DQEROVIN_BENCH=ON >/dev/null
 cmake --build build
 # Every desktop but openbox left out: xfwm4's, KWin's and mutter's cases.
 ctest --test-dir build --output-on-failure -j "$(nproc)" -E '^e2e\.(xfwm4|kwin|mutter)[a-z0-9_]*\.'
+
+say "the Debian package, on Debian's raylib"
+timeout 2400 bash tests/package_test.sh build

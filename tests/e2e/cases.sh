@@ -39,6 +39,7 @@ fi
 
 game=$1
 case_name=$2
+# shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 case_menu() {
@@ -58,10 +59,10 @@ case_menu() {
 
 case_clicks() {
   start_game
-  local px py px0 py0 px1 py1 ox oy ox0 oy0 ox1 oy1 qx qy qx0 qy0 qx1 qy1
-  read -r px py px0 py0 px1 py1 < <(box_of play)
-  read -r ox oy ox0 oy0 ox1 oy1 < <(box_of options)
-  read -r qx qy qx0 qy0 qx1 qy1 < <(box_of quit)
+  local px py px0 py1 ox oy ox0 oy0 qx qy qx1 qy1
+  read -r px py px0 _ _ py1 < <(box_of play)
+  read -r ox oy ox0 oy0 _ < <(box_of options)
+  read -r qx qy _ _ qx1 qy1 < <(box_of quit)
   # Options, and points just outside the clickable boxes.
   local points=(
     "$ox $oy"
@@ -94,7 +95,7 @@ case_play() {
   wait_for "the first combat screen" menus_shown 1
   wait_for "the whole first combat screen" lines_at_least "$screen_lines"
   split_transcript
-  [ "$(cat "$work/screen.1"; echo .)" = "$(first_screen; echo .)" ] && [ ! -s "$work/gap.1" ] || {
+  { [ "$(cat "$work/screen.1"; echo .)" = "$(first_screen; echo .)" ] && [ ! -s "$work/gap.1" ]; } || {
     diff <(first_screen) "$work/out" >&2 || true
     fail "the first combat screen differs"
   }

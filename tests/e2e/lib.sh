@@ -1,8 +1,10 @@
+# shellcheck shell=bash
 # The end-to-end tests' helpers: the game process, the menu on screen, the
 # fight on the console, and the desktop round them. Sourced by
 # tests/e2e/cases.sh, which sets game and case_name first; sourcing it
 # makes the case's work folder (removed at exit) and checks the tools the
 # cases use.
+: "${game:?}" "${case_name:?}"
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 desktop=${QEROVIN_DESKTOP:-bare}
@@ -73,6 +75,7 @@ wait_for() {
 # ---------------------------------------------------------------------------
 # start_game [STREAM]: STREAM (stdin, stdout or stderr), if given, is
 # closed when the game starts.
+# shellcheck disable=SC2120 # case_closed in cases.sh passes STREAM
 start_game() {
   # The compositor has no pointer (KWin) or keyboard (mutter) before the
   # tests' input device comes, and a window that is there first may miss
@@ -235,7 +238,7 @@ remote_desktop() {
   fi
   echo "$*" >&"${REMOTE_DESKTOP[1]}"
   local answer
-  read -r -t "$timeout_s" answer <&"${REMOTE_DESKTOP[0]}" && [ "$answer" = done ] \
+  { read -r -t "$timeout_s" answer <&"${REMOTE_DESKTOP[0]}" && [ "$answer" = "done" ]; } \
     || fail "mutter's RemoteDesktop did not take: $*"
 }
 
@@ -249,7 +252,7 @@ kwin_input() {
   fi
   echo "$*" >&"${KWIN_INPUT[1]}"
   local answer
-  read -r -t "$timeout_s" answer <&"${KWIN_INPUT[0]}" && [ "$answer" = done ] \
+  { read -r -t "$timeout_s" answer <&"${KWIN_INPUT[0]}" && [ "$answer" = "done" ]; } \
     || fail "KWin's fake input did not take: $*"
 }
 
@@ -455,6 +458,7 @@ first_screen() { cat "$tests_dir/expected/first_screen.txt"; }
 # True once the game has shown its combat menu n times.
 menus_shown() { alive; [ "$(grep -c '^3\. Escape$' "$work/out")" -ge "$1" ]; }
 lines_at_least() { alive; [ "$(wc -l <"$work/out")" -ge "$1" ]; }
+# shellcheck disable=SC2034 # for cases.sh
 screen_lines=$(first_screen | wc -l)
 
 # True once the nth combat screen has been shown whole: the game waits for
@@ -508,7 +512,9 @@ expect_gap_ends() { # n pattern...
   tail -n "$#" "$work/gap.$n" >"$work/gap.$n-end"
   expect_gap "$n-end" "$@"
 }
+# shellcheck disable=SC2034 # for cases.sh
 arzkalin_turn=("Arzkalin's turn" "Arzkalin (casts|fails) (Tsunami|Rolling Rock|Lightning)")
+# shellcheck disable=SC2034 # for cases.sh
 coindithai_turn=("Coindithaï's turn" "Coindithaï (casts|fails) Bubble")
 
 # ---------------------------------------------------------------------------
@@ -689,8 +695,8 @@ for tool in cc xdotool xwininfo xprop xrandr Xephyr tmux gjs "$import" "$convert
 done
 # main_thread_in's system call numbers, looked up by name. Where there is no
 # poll system call (arm64), glibc's poll() makes ppoll.
-read -r sys_read sys_poll < <(printf '%s\n' '#include <sys/syscall.h>' '#ifdef SYS_poll' 'SYS_read SYS_poll' \
+{ read -r sys_read sys_poll < <(printf '%s\n' '#include <sys/syscall.h>' '#ifdef SYS_poll' 'SYS_read SYS_poll' \
   '#else' 'SYS_read SYS_ppoll' '#endif' | cc -E -P -x c - | grep .) \
-  && [[ "$sys_read $sys_poll" =~ ^[0-9]+\ [0-9]+$ ]] \
+  && [[ "$sys_read $sys_poll" =~ ^[0-9]+\ [0-9]+$ ]]; } \
   || fail "<sys/syscall.h> gives no numbers for read and poll"
 
