@@ -7,7 +7,9 @@
 # Usage: bench/menu_bench.sh [ROUNDS]   (default 5; QEROVIN_BENCH_IDLE sets
 #                                         the idle seconds, default 10, and
 #                                         QEROVIN_BENCH_SWEEP the seconds of
-#                                         each pointer sweep, default 5)
+#                                         each pointer sweep, default 5;
+#                                         QEROVIN_BENCH_SIZES the bare
+#                                         server's sizes, empty for none)
 #
 # 1. Builds the game, bare_menu, the first_frame and click_latency probes
 #    and tests/menu_boxes, which says where the buttons are (Release), in
@@ -28,6 +30,15 @@
 # 3. Prints, per size, the median of each figure and, per round, the
 #    ratios game/bare and control/bare (median and min to max): the control
 #    shows how far two runs of the same program drift apart on this machine.
+# 4. Under each window manager of QEROVIN_BENCH_WMS (default: openbox xfwm4
+#    mutter_x11), on Xvfb at 1920x1080, plays ROUNDS rounds of four runs,
+#    the order turning: the game, xlib_menu (the floor: a menu of Xlib
+#    calls alone that does the same way round a fight), xlib_menu again as
+#    a control, and the bare raylib loop. way_round.cpp times, on the
+#    screen's pixels, Play released to the fight's first byte (still, after
+#    motion, tapped), "4" typed to the menu back on the screen, and Quit
+#    pressed to the menu gone and to the exit (the bare loop: Quit only).
+#    Prints the medians, and game/floor.
 # Not a test: the figures are only printed.
 set -euo pipefail
 
@@ -43,7 +54,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=stats.sh
 . "$root/bench/stats.sh"
 build=$root/build-menu-bench
-sizes=(800x600 1920x1080)
+read -r -a sizes <<<"${QEROVIN_BENCH_SIZES-800x600 1920x1080}"
 play_trials=5
 
 # ---------------------------------------------------------------------------
@@ -53,14 +64,23 @@ outer() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQEROVIN_WINDOW=ON -DBUILD_TESTING=ON -DQEROVIN_BENCH=ON >/dev/null
   cmake --build "$build" --target combat-qerovin bare_menu first_frame click_latency \
-    pointer_sweep menu_boxes >/dev/null
+    pointer_sweep menu_boxes xlib_menu way_round >/dev/null
   figures=$(mktemp)
   trap 'rm -f "$figures"' EXIT
   for size in "${sizes[@]}"; do
     QEROVIN_BENCH_INNER=1 QEROVIN_BENCH_FIGURES=$figures QEROVIN_XVFB_SCREEN=${size}x24 \
       bash "$root/scripts/with-xvfb.sh" bash "$0" "$rounds"
   done
-  print_tables "$figures"
+  [ "${#sizes[@]}" -eq 0 ] || print_tables "$figures"
+  local wm
+  wm_figures=$(mktemp)
+  trap 'rm -f "$figures" "$wm_figures"' EXIT
+  for wm in ${QEROVIN_BENCH_WMS:-openbox xfwm4 mutter_x11}; do
+    QEROVIN_BENCH_INNER=wm QEROVIN_BENCH_FIGURES=$wm_figures QEROVIN_XVFB_SCREEN=1920x1080x24 \
+      bash "$root/scripts/with-desktop.sh" "$wm" bash "$0" "$rounds" \
+      || echo "bench: no figures under $wm" >&2
+  done
+  print_wm_tables "$wm_figures"
 }
 
 # ---------------------------------------------------------------------------
@@ -205,6 +225,96 @@ inner() {
 }
 
 # ---------------------------------------------------------------------------
+# The inner run under a window manager: the way round a fight, as raw
+# figures "wm WM LABEL ROUND KIND MS".
+# ---------------------------------------------------------------------------
+inner_wm() {
+  work=$(mktemp -d)
+  pid=
+  trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+  local top left right bottom boxes=() name
+  read -r _ play_x play_y left top right bottom < <("$build/tests/menu_boxes" "$screen_w" "$screen_h" play)
+  probe_y=$(((top + play_y) / 2))
+  for name in play options quit; do
+    read -r _ _ _ left top right bottom < <("$build/tests/menu_boxes" "$screen_w" "$screen_h" "$name")
+    boxes+=("$left,$top,$right,$bottom")
+  done
+  read -r _ quit_x quit_y _ < <("$build/tests/menu_boxes" "$screen_w" "$screen_h" quit)
+  echo "menu bench under $QEROVIN_DESKTOP at ${screen_w}x${screen_h}: $rounds rounds"
+  local order=(game xlib control bare) round i label program trials status
+  for round in $(seq "$rounds"); do
+    echo "round $round"
+    for i in 0 1 2 3; do
+      label=${order[(i + round - 1) % 4]}
+      case $label in
+        game) program=("$game") trials=$play_trials ;;
+        bare) program=("$bare") trials=0 ;;
+        *) program=("$build/bench/xlib_menu" "${boxes[@]}") trials=$play_trials ;;
+      esac
+      fresh_fifos
+      "${program[@]}" <"$work/to" >"$work/from" 2>"$work/$label.err" 7>&- 8>&- &
+      pid=$!
+      "$build/bench/way_round" "$pid" "$play_x" "$play_y" "$probe_y" "$quit_x" "$quit_y" \
+        "$work/from" "$work/to" "$trials" >"$work/way" \
+        || ended_early "$label" "did not go its way round a fight"
+      status=0
+      wait "$pid" || status=$?
+      pid=
+      [ "$status" -eq 0 ] || fail "$label" "quit with status $status"
+      awk -v w="$QEROVIN_DESKTOP" -v l="$label" -v r="$round" '{ print "wm", w, l, r, $1, $2 }' \
+        "$work/way" >>"$QEROVIN_BENCH_FIGURES"
+      printf '  %-7s %s\n' "$label" "$(awk '{ printf "%s %s  ", $1, $2 }' "$work/way")"
+    done
+  done
+}
+
+print_wm_tables() { # figures
+  [ -s "$1" ] || return 0
+  awk "$stats_awk"'
+    $1 == "wm" {
+      if (!($2 in seen)) { seen[$2] = 1; wms[++nwms] = $2 }
+      n = ++count[$2, $3, $6 == "lost" ? "lost " $5 : $5]
+      if ($6 != "lost") ms[$2, $3, $5, n] = $6
+    }
+    # "median [min .. max]" of one figure; sets med_of (-1: none)
+    function fig(w, p, k,    i, v, n) {
+      n = 0
+      for (i = 1; i <= count[w, p, k]; i++) v[++n] = ms[w, p, k, i]
+      if (n == 0) { med_of = -1; return "-" }
+      med_of = median(v, n)
+      return sprintf("%7.2f [%6.2f .. %6.2f]%s", med_of, v[1], v[n],
+        count[w, p, "lost " k] ? sprintf(" %d lost", count[w, p, "lost " k]) : "")
+    }
+    END {
+      split("play_still|play_motion|play_tap|back|quit_gone|quit_exit", kinds, "|")
+      split("Play released still, first byte|Play released after motion|Play tapped, first byte|4 typed, menu back on screen|Quit pressed, menu gone|Quit pressed, process gone", names, "|")
+      for (j = 1; j <= nwms; j++) {
+        w = wms[j]
+        printf "\nunder %s, 1920x1080: ms, median [min .. max] of all presses\n", w
+        printf "%-32s %-28s %-28s %-28s %-28s %8s %8s\n", "", "game", "xlib floor", "control", "bare raylib", "game/xlib", "game/bare"
+        for (q = 1; q <= 6; q++) {
+          k = kinds[q]
+          g = fig(w, "game", k); gm = med_of
+          x = fig(w, "xlib", k); xm = med_of
+          c = fig(w, "control", k)
+          b = fig(w, "bare", k); bm = med_of
+          gx = (gm >= 0 && xm > 0) ? gm / xm : -1
+          gb = (gm >= 0 && bm > 0) ? gm / bm : -1
+          printf "%-32s %-28s %-28s %-28s %-28s %8s %8s\n", names[q], g, x, c, b,
+            (gx >= 0 ? sprintf("%.2f", gx) : "-"), (gb >= 0 ? sprintf("%.2f", gb) : "-")
+          if (q <= 5 && (gx < 0 || gx > 1.2)) floor_verdict = floor_verdict " " w ":" k
+          if (q >= 5 && gb > 1) bare_verdict = bare_verdict " " w ":" k
+        }
+      }
+      printf "\nunder a window manager, game at most 1.2 times the xlib floor (Play, back, Quit to gone): %s\n",
+        floor_verdict == "" ? "yes" : "no," floor_verdict
+      printf "under a window manager, Quit no slower than the bare raylib loop: %s\n",
+        bare_verdict == "" ? "yes" : "no," bare_verdict
+    }' "$1"
+}
+
+# ---------------------------------------------------------------------------
 # The tables, from the raw figures of both sizes.
 # ---------------------------------------------------------------------------
 print_tables() { # figures
@@ -321,4 +431,8 @@ print_tables() { # figures
     }' "$1"
 }
 
-if [ -z "${QEROVIN_BENCH_INNER:-}" ]; then outer; else inner; fi
+case ${QEROVIN_BENCH_INNER:-} in
+  "") outer ;;
+  wm) inner_wm ;;
+  *) inner ;;
+esac
