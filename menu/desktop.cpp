@@ -92,8 +92,9 @@ Window supporting_window(Display* display, Window of, Atom check) {
 // an error that should end the program (Xlib's default).
 int ignore_error(Display*, XErrorEvent*) { return 0; }
 
+// Every request here is answered, so an error one causes is handled by the
+// time it returns, with no XSync on either side.
 bool ask_window_manager(Display* display) {
-    XSync(display, False);
     XErrorHandler previous = XSetErrorHandler(ignore_error);
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     bool running = false;
@@ -103,7 +104,6 @@ bool ask_window_manager(Display* display) {
         const Window wm = supporting_window(display, DefaultRootWindow(display), check);
         running = wm != None && supporting_window(display, wm, check) == wm;
     }
-    XSync(display, False);
     XSetErrorHandler(previous);
     return running;
 }
@@ -133,9 +133,12 @@ Bool is_mark(Display*, XEvent* event, XPointer arg) {
            event->xproperty.atom == mark->property;
 }
 
-// Whether a window manager ran when the window last looked: asked at each
-// fight, and whenever the picture may have changed at the menu.
+// Whether a window manager ran when the window last looked: asked whenever
+// the picture may have changed at the menu, and after each fight.
 bool window_manager_seen = false;
+// Asked after the fight just over: the menu's first picture need not ask
+// again.
+bool window_manager_just_asked = false;
 // The window was withdrawn for the fight under way.
 bool withdrawn = false;
 
@@ -150,10 +153,15 @@ long wm_state(const GameWindow& game) {
     return read_item(game.display, game.window, wm_state_atom, wm_state_atom, WithdrawnState);
 }
 
-bool viewable(const GameWindow& game) {
+// On the screen, at its monitor's size: where the window manager put it full
+// screen. A withdrawn window is given back its size from before full screen
+// (300 x 233), so a picture drawn any sooner would be drawn at that size.
+bool shown_full_screen(const GameWindow& game) {
     XWindowAttributes attributes;
+    const int monitor = GetCurrentMonitor();
     return XGetWindowAttributes(game.display, game.window, &attributes) &&
-           attributes.map_state == IsViewable;
+           attributes.map_state == IsViewable && attributes.width == GetMonitorWidth(monitor) &&
+           attributes.height == GetMonitorHeight(monitor);
 }
 
 // No window manager's frame holds the window any more.
@@ -167,59 +175,94 @@ bool on_root(const GameWindow& game) {
 }
 
 // Waits, for at most `limit`, until `done()` holds; it is asked again
-// whenever the connection brings something, and every 5 ms.
+// whenever the connection brings something, and every 5 ms. What `done()`
+// asks the server may bring events along with the answer, into the queue
+// and out of poll's sight: then it is asked again at once.
 template <typename Done>
 bool wait_until(const GameWindow& game, std::chrono::milliseconds limit, Done done) {
     const auto give_up = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
+    for (;;) {
+        const int queued = XQLength(game.display);
+        if (done()) return true;
         if (std::chrono::steady_clock::now() >= give_up) return false;
+        if (XQLength(game.display) != queued) continue;
         pollfd connection = {ConnectionNumber(game.display), POLLIN, 0};
         poll(&connection, 1, 5);
+    }
+}
+
+constexpr unsigned pointer_buttons = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+
+// Whether a release queued for the window lets go of the last button held.
+// Only looked at: GLFW handles it after the fight, as any other.
+Bool is_last_release(Display*, XEvent* event, XPointer last_seen) {
+    if (event->type == ButtonRelease) {
+        const unsigned released = Button1Mask << (event->xbutton.button - Button1);
+        if ((event->xbutton.state & pointer_buttons & ~released) == 0) *reinterpret_cast<bool*>(last_seen) = true;
+    }
+    return False;
+}
+
+bool glfw_buttons_up() {
+    GLFWwindow* window = glfwGetCurrentContext();
+    for (int button = GLFW_MOUSE_BUTTON_1; button <= GLFW_MOUSE_BUTTON_5; ++button) {
+        if (glfwGetMouseButton(window, button) == GLFW_PRESS) return false;
     }
     return true;
 }
 
-// GNOME's mutter 48 on X11 crashes on the release of a pointer button that
-// was pressed on a window withdrawn since. Play acts on the press, so the
-// window waits for the player to let go; a button held for seconds (or a
-// pointer that never reports the release) does not hold the fight back.
-void wait_for_pointer_buttons_up(const GameWindow& game) {
-    constexpr unsigned buttons = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < give_up) {
-        Window root, child;
-        int root_x, root_y, x, y;
-        unsigned mask = 0;
-        XQueryPointer(game.display, game.window, &root, &child, &root_x, &root_y, &x, &y, &mask);
-        if ((mask & buttons) == 0) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+bool pointer_buttons_up(const GameWindow& game) {
+    bool last_release = false;
+    XEvent event;
+    XCheckIfEvent(game.display, &event, is_last_release, reinterpret_cast<XPointer>(&last_release));
+    if (last_release) return true;
+    Window root, child;
+    int root_x, root_y, x, y;
+    unsigned mask = 0;
+    XQueryPointer(game.display, game.window, &root, &child, &root_x, &root_y, &x, &y, &mask);
+    return (mask & pointer_buttons) == 0;
 }
 
-// Marks this moment with the X server and waits for its answer. The server
-// sends events in order, so once this returns every key and click the
-// window got before it (the end of the fight) is queued, ready to be
-// dropped by one poll. Returns the server's time of the mark, or
-// CurrentTime if the server did not answer within a second.
-unsigned long mark_with_server() {
-    const GameWindow game = find_game_window();
-    if (game.display == nullptr) return CurrentTime;
+// GNOME's mutter 48 on X11 crashes on the release of a pointer button that
+// was pressed on a window withdrawn since. Play acts on the press, so the
+// window waits for the player to let go: for the release, which the press
+// sends to this window; a button held for seconds (or a pointer that never
+// reports the release) does not hold the fight back.
+void wait_for_pointer_buttons_up(const GameWindow& game) {
+    // A tap's release has come with its press, and GLFW has seen it.
+    if (glfw_buttons_up()) return;
+    wait_until(game, std::chrono::seconds(3), [&] { return pointer_buttons_up(game); });
+}
+
+// Marks this moment with the X server. The server sends events in order,
+// so once its answer has come every key and click the window got before the
+// mark (the end of the fight) is queued, ready to be dropped by one poll.
+Mark send_mark(const GameWindow& game) {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(game.display, game.window, &attributes)) return CurrentTime;
+    if (!XGetWindowAttributes(game.display, game.window, &attributes)) return {None, None};
     XSelectInput(game.display, game.window, attributes.your_event_mask | PropertyChangeMask);
     // Appending nothing to a property of our own changes nothing, yet the
     // server answers with a PropertyNotify, stamped with its time.
     const Mark mark{game.window, atom(game.display, "_COMBAT_QEROVIN_MARK")};
     XChangeProperty(game.display, game.window, mark.property, XA_INTEGER, 32, PropModeAppend,
                     nullptr, 0);
+    XFlush(game.display);
+    return mark;
+}
+
+// Waits for the server's answer to a mark: returns its time, or
+// CurrentTime if the server did not answer within a second.
+unsigned long wait_for_mark(const GameWindow& game, Mark mark) {
+    if (mark.window == None) return CurrentTime;
     XEvent event;
     // XCheckIfEvent looks through the queue, and what the connection holds.
     const bool answered = wait_until(game, std::chrono::seconds(1), [&] {
-        return XCheckIfEvent(game.display, &event, is_mark,
-                             reinterpret_cast<XPointer>(const_cast<Mark*>(&mark)));
+        return XCheckIfEvent(game.display, &event, is_mark, reinterpret_cast<XPointer>(&mark));
     });
     return answered ? event.xproperty.time : CurrentTime;
 }
+
+unsigned long mark_with_server(const GameWindow& game) { return wait_for_mark(game, send_mark(game)); }
 
 // Asks the window manager, for a mapped window, for full screen and for
 // the focus, as of `time`, the player's last word (EWMH). The user time
@@ -237,9 +280,8 @@ void ask_full_screen_and_focus(const GameWindow& game, unsigned long time) {
     XFlush(display);
 }
 
-// Maps the window again under a window manager, full screen and raised, and
-// asks for it to be focused, as of `time`, the end of the fight.
-void map_again(const GameWindow& game, unsigned long time) {
+// Maps the window again under a window manager, full screen and raised.
+void start_mapping_again(const GameWindow& game) {
     Display* display = game.display;
     // ICCCM: a withdrawn window is mapped again only once the window
     // manager has let it go; one that is still at it would undo, after the
@@ -255,11 +297,23 @@ void map_again(const GameWindow& game, unsigned long time) {
                     PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 1);
     XMapRaised(display, game.window);
     XFlush(display);
-    // Managed, and on the screen: the first picture drawn lands there.
+}
+
+// Once the window manager has the window mapped again, asks for it to be
+// focused, as of `time`, the end of the fight.
+void finish_mapping_again(const GameWindow& game, unsigned long time) {
+    // Managed, and on the screen at its full size: the first picture drawn
+    // lands there, and GLFW is told of that size before it is drawn.
     wait_until(game, std::chrono::seconds(1), [&] {
-        return wm_state(game) == NormalState && viewable(game);
+        return wm_state(game) == NormalState && shown_full_screen(game);
     });
+    glfwPollEvents();
     ask_full_screen_and_focus(game, time);
+}
+
+void map_again(const GameWindow& game, unsigned long time) {
+    start_mapping_again(game);
+    finish_mapping_again(game, time);
 }
 
 // With no window manager (any more), the window covers its monitor itself,
@@ -447,6 +501,10 @@ void make_window_full_screen() {
 }
 
 void follow_desktop() {
+    if (window_manager_just_asked) {
+        window_manager_just_asked = false;
+        return;
+    }
     const GameWindow game = find_game_window();
     if (game.display == nullptr || window_manager_running(game) == window_manager_seen) return;
     window_manager_seen = !window_manager_seen;
@@ -463,9 +521,9 @@ void follow_desktop() {
         managed.override_redirect = False;
         XChangeWindowAttributes(game.display, game.window, CWOverrideRedirect, &managed);
         XUnmapWindow(game.display, game.window);
-        map_again(game, mark_with_server());
+        map_again(game, mark_with_server(game));
     } else {
-        ask_full_screen_and_focus(game, mark_with_server());
+        ask_full_screen_and_focus(game, mark_with_server(game));
     }
 }
 
@@ -474,10 +532,11 @@ void make_way_for_fight() {
         hide_from_compositor();
         return;
     }
-    const GameWindow game = find_game_window();
-    window_manager_seen = window_manager_running(game);
+    // Whether a window manager runs is known as of the menu's last picture:
+    // asking now would keep a tap waiting.
     withdrawn = window_manager_seen;
     if (!withdrawn) return;
+    const GameWindow game = find_game_window();
     wait_for_pointer_buttons_up(game);
     XWithdrawWindow(game.display, game.window, DefaultScreen(game.display));
     XFlush(game.display);
@@ -490,18 +549,44 @@ bool come_back_after_fight() {
         request_redraw();
         return false;
     }
-    const unsigned long end = mark_with_server();
-    if (drop_fight_input()) return true;
+    const GameWindow game = find_game_window();
+    if (game.display == nullptr) return drop_fight_input();
+    const Mark end_mark = send_mark(game);
+    // The window manager maps the window while the fight's input is
+    // dropped.
+    bool mapping = false;
     if (withdrawn) {
-        withdrawn = false;
-        const GameWindow game = find_game_window();
         window_manager_seen = window_manager_running(game);
+        window_manager_just_asked = true;
         if (window_manager_seen) {
-            map_again(game, end);
-        } else {
-            cover_monitor(game);
+            start_mapping_again(game);
+            mapping = true;
         }
     }
+    const unsigned long end = wait_for_mark(game, end_mark);
+    if (drop_fight_input()) return true;
+    if (mapping) {
+        finish_mapping_again(game, end);
+    } else if (withdrawn) {
+        cover_monitor(game);
+    }
+    withdrawn = false;
     request_redraw();
     return false;
+}
+
+void leave_screen() {
+    if (on_wayland()) {
+        // A surface with no buffer is no longer shown.
+        wl_surface* surface = glfwGetWaylandWindow(glfwGetCurrentContext());
+        if (surface == nullptr) return;
+        wl_surface_attach(surface, nullptr, 0, 0);
+        wl_surface_commit(surface);
+        wl_display_flush(glfwGetWaylandDisplay());
+        return;
+    }
+    const GameWindow game = find_game_window();
+    if (game.display == nullptr) return;
+    XUnmapWindow(game.display, game.window);
+    XFlush(game.display);
 }

@@ -15,7 +15,7 @@
 // a hung program. On Wayland it is hidden, for the same reasons. After the
 // fight, whatever the window got meanwhile is dropped, and it comes back
 // full screen and is asked to the front. Whether an X window manager runs
-// is asked at each fight, and as the menu is drawn: on a bare X server
+// is asked as the menu is drawn, and after each fight: on a bare X server
 // there is none, and the window stays where it is during a fight; with
 // none left after it, the window covers its monitor itself.
 #pragma once
@@ -46,3 +46,8 @@ void make_way_for_fight();
 // program to end. Otherwise the window comes back and the menu is drawn
 // again.
 bool come_back_after_fight();
+
+// Call right before CloseWindow: takes the window off the screen at once,
+// so that the player sees it go on Quit, not once the graphics are torn
+// down.
+void leave_screen();

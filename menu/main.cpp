@@ -118,6 +118,7 @@ int main() {
             PollInputEvents();
         }
     }
+    leave_screen();
     CloseWindow();
     return 0;
 }
