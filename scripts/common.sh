@@ -61,12 +61,28 @@ mirror_of_suite() { # suite
 # apt-get as root, waiting for the package system's locks as a person
 # would: unattended-upgrades and PackageKit hold them for minutes after a
 # boot. apt waits for dpkg's lock itself when told (DPkg::Lock::Timeout),
-# and says so; `update` does not wait for the package lists' lock, so it
-# is tried again every 5 s, with a word each time. Ten minutes at most.
+# but from apt 3 on says nothing of it off a terminal: a look at the lock
+# first says who holds it. `update` does not wait for the package lists'
+# lock, so it is tried again every 5 s, with a word each time. Ten minutes
+# at most.
 apt_lock_wait_s=600
 apt_get() {
-  local deadline=$((SECONDS + apt_lock_wait_s)) log status
+  local deadline=$((SECONDS + apt_lock_wait_s)) log status options=() words=() i
+  # The -o settings given (the look at the lock takes them too), and the rest.
+  for ((i = 1; i <= $#; i++)); do
+    if [ "${!i}" = -o ] && [ "$i" -lt $# ]; then
+      i=$((i + 1))
+      options+=(-o "${!i}")
+    else
+      words+=("${!i}")
+    fi
+  done
   log=$(mktemp)
+  if [ "${words[0]:-}" != update ] \
+      && ! as_root apt-get "${options[@]}" -o DPkg::Lock::Timeout=0 check >"$log" 2>&1 \
+      && grep -q 'Could not get lock' "$log"; then
+    say "waiting for the package lock, $(grep -o 'held by process.*' "$log" | head -n 1)"
+  fi
   while :; do
     { status=0
       as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$apt_lock_wait_s" "$@" \

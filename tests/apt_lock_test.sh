@@ -45,8 +45,8 @@ cases=(
   "dpkg/lock-frontend|check"
   "lists/lock|update"
 )
-# apt's own words while it waits, or apt_get's
-waiting='Waiting for cache lock|waiting for the package lock, held by process'
+# what apt_get says while it waits
+waiting='waiting for the package lock, held by process'
 
 held_s=4
 for row in "${cases[@]}"; do
