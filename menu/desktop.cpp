@@ -23,9 +23,11 @@
 #include <X11/Xlib.h>
 #undef Font
 #include <poll.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -447,6 +449,18 @@ void on_global(void*, wl_registry* registry, uint32_t name, const char* interfac
 void on_global_remove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener registry_listener = {on_global, on_global_remove};
 
+// The X server has gone (it ended, or the session did): nothing can be
+// drawn or played any more. The player gets one line of the game's own
+// instead of Xlib's, and the status of a failure. What the fight wrote is
+// out already; nothing else is worth tearing down.
+int leave_on_lost_display(Display*) {
+    std::fflush(stdout);
+    static const char line[] = "combat-qerovin: the connection to the display was lost; the game ends\n";
+    const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    static_cast<void>(written);
+    _exit(1);
+}
+
 }  // namespace
 
 void watch_pointer_entering() {
@@ -471,6 +485,7 @@ void watch_pointer_entering() {
 }
 
 void choose_window_system() {
+    XSetIOErrorHandler(leave_on_lost_display);
 #ifdef QEROVIN_GLFW_PLATFORMS
     if (!glfwPlatformSupported(GLFW_PLATFORM_X11)) return;
     // GLFW would take Wayland wherever a compositor answers. The X server

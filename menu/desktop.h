@@ -20,7 +20,8 @@
 // none left after it, the window covers its monitor itself.
 #pragma once
 
-// Call before InitWindow.
+// Call before InitWindow. Should the X server go away later, the game says
+// so in a line of its own and exits with status 1.
 void choose_window_system();
 
 // Puts the window full screen, on the monitor it opened on.

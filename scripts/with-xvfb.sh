@@ -2,6 +2,7 @@
 # Runs a command against a private Xvfb server on a free display, then
 # stops the server. Usage: with-xvfb.sh COMMAND [ARGS...]
 # The screen is 1280x1024x24 unless QEROVIN_XVFB_SCREEN says otherwise.
+# The command gets DISPLAY, and QEROVIN_XVFB_PID, the server's process.
 #
 # -noreset keeps the server from resetting each time its last client leaves
 # (the tests make many short-lived xdotool connections), so that no client
@@ -35,5 +36,5 @@ xdpyinfo -display ":$display" >/dev/null 2>&1 \
 exec 9>&-
 
 status=0
-DISPLAY=":$display" "$@" || status=$?
+DISPLAY=":$display" QEROVIN_XVFB_PID=$xvfb_pid "$@" || status=$?
 exit "$status"

@@ -21,7 +21,7 @@ set -euo pipefail
 
 bare_cases=(menu clicks play close input_mid_fight taps expose keyboard terminal pipe
   closed_stdin closed_stdout closed_stderr long_word idle no_display window_manager_comes
-  screen_size)
+  screen_size display_lost_at_menu display_lost_in_fight)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
 # On the window managers that run on Xvfb, which can be stopped on their own.
 window_manager_cases=(window_manager_goes)
@@ -592,12 +592,29 @@ case_no_display() {
   grep -q '^combat-qerovin: ' "$work/err" || fail "no message of the game's own on standard error"
 }
 
+# The X server ends (QEROVIN_XVFB_PID, the test's own) at the menu, or
+# during a fight, noticed once it is over: the game says so in a line of
+# its own, and exits 1.
+case_display_lost() { # at_menu|in_fight
+  start_game
+  if [ "$1" = in_fight ]; then
+    click_button play
+    wait_for "the fight to read the player's choice" fight_reading
+  fi
+  kill "$QEROVIN_XVFB_PID"
+  [ "$1" != in_fight ] || type_line 4
+  expect_exit 1
+  [ "$(cat "$work/err")" = "combat-qerovin: the connection to the display was lost; the game ends" ] \
+    || fail "standard error holds more or other than the game's line: $(cat "$work/err")"
+}
+
 case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} ${window_manager_cases[*]} " in
   *" $case_name "*) ;;
   *) fail "unknown case" ;;
 esac
 case $case_name in
   closed_*) case_closed "${case_name#closed_}" ;;
+  display_lost_*) case_display_lost "${case_name#display_lost_}" ;;
   *) "case_$case_name" ;;
 esac
 echo "ok: $case_name"
