@@ -156,8 +156,8 @@ long wm_state(const GameWindow& game) {
 }
 
 // On the screen, at its monitor's size: where the window manager put it full
-// screen. A withdrawn window is given back its size from before full screen
-// (300 x 233), so a picture drawn any sooner would be drawn at that size.
+// screen. A picture drawn any sooner would be lost, or drawn at another
+// size.
 bool shown_full_screen(const GameWindow& game) {
     XWindowAttributes attributes;
     const int monitor = GetCurrentMonitor();
@@ -282,6 +282,15 @@ void ask_full_screen_and_focus(const GameWindow& game, unsigned long time) {
     XFlush(display);
 }
 
+// Places the window over the whole of its monitor.
+void place_on_monitor(const GameWindow& game) {
+    const int monitor = GetCurrentMonitor();
+    const Vector2 origin = GetMonitorPosition(monitor);
+    XMoveResizeWindow(game.display, game.window, static_cast<int>(origin.x),
+                      static_cast<int>(origin.y), static_cast<unsigned>(GetMonitorWidth(monitor)),
+                      static_cast<unsigned>(GetMonitorHeight(monitor)));
+}
+
 // Maps the window again under a window manager, full screen and raised.
 void start_mapping_again(const GameWindow& game) {
     Display* display = game.display;
@@ -297,6 +306,9 @@ void start_mapping_again(const GameWindow& game) {
     Atom fullscreen = atom(display, "_NET_WM_STATE_FULLSCREEN");
     XChangeProperty(display, game.window, atom(display, "_NET_WM_STATE"), XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 1);
+    // The window manager gave the window back its size from before full
+    // screen when it let it go; it comes back at full size already.
+    place_on_monitor(game);
     XMapRaised(display, game.window);
     XFlush(display);
 }
@@ -321,11 +333,7 @@ void map_again(const GameWindow& game, unsigned long time) {
 // With no window manager (any more), the window covers its monitor itself,
 // as full screen does on a bare X server.
 void cover_monitor(const GameWindow& game) {
-    const int monitor = GetCurrentMonitor();
-    const Vector2 origin = GetMonitorPosition(monitor);
-    XMoveResizeWindow(game.display, game.window, static_cast<int>(origin.x),
-                      static_cast<int>(origin.y), static_cast<unsigned>(GetMonitorWidth(monitor)),
-                      static_cast<unsigned>(GetMonitorHeight(monitor)));
+    place_on_monitor(game);
     XMapRaised(game.display, game.window);
     XFlush(game.display);
 }

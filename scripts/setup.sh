@@ -102,6 +102,12 @@ else
   fi
 fi
 
+# The Debian package's Build-Depends go beyond the above where it is built
+# on a raylib that is not Debian's (whose build may have linked these).
+if [ "${1:-}" != play ] && [ "$raylib_from" != debian ] && [ -n "$(package_build_profile)" ]; then
+  packages+=(libice-dev libsm-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
