@@ -30,7 +30,7 @@
 # 3. Prints, per size, the median of each figure and, per round, the
 #    ratios game/bare and control/bare (median and min to max): the control
 #    shows how far two runs of the same program drift apart on this machine.
-# 4. Under each window manager of QEROVIN_BENCH_WMS (default: openbox xfwm4
+# 4. Under each window manager of QEROVIN_BENCH_WMS (unset: openbox xfwm4
 #    mutter_x11), on Xvfb at 1920x1080, plays ROUNDS rounds of four runs,
 #    the order turning: the game, xlib_menu (the floor: a menu of Xlib
 #    calls alone that does the same way round a fight), xlib_menu again as
@@ -75,7 +75,7 @@ outer() {
   local wm
   wm_figures=$(mktemp)
   trap 'rm -f "$figures" "$wm_figures"' EXIT
-  for wm in ${QEROVIN_BENCH_WMS:-openbox xfwm4 mutter_x11}; do
+  for wm in ${QEROVIN_BENCH_WMS-openbox xfwm4 mutter_x11}; do
     QEROVIN_BENCH_INNER=wm QEROVIN_BENCH_FIGURES=$wm_figures QEROVIN_XVFB_SCREEN=1920x1080x24 \
       bash "$root/scripts/with-desktop.sh" "$wm" bash "$0" "$rounds" \
       || echo "bench: no figures under $wm" >&2
