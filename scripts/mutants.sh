@@ -64,6 +64,9 @@ mutant no_death_check_after_hero_turn combat/combat.cpp \
 mutant target_one_past_the_end combat/effects.cpp \
   'static_cast<std::size_t>(index) >= combat_list.size());' \
   'static_cast<std::size_t>(index) > combat_list.size());'
+mutant left_at_target_prompt_refunded combat/effects.cpp \
+  $'        Ennemy* target = choose_target(combat_list);\n        if (target == nullptr) return;\n' \
+  $'        Ennemy* target = choose_target(combat_list);\n        if (target == nullptr) { inc_mana(hero, spell.mana_cost); return; }\n'
 mutant pays_damage_not_cost combat/effects.cpp \
   'inc_mana(hero, -spell.mana_cost);' \
   'inc_mana(hero, -spell.damage);'
