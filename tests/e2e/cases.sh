@@ -259,9 +259,7 @@ case_screen_size() {
   wait_for "the menu to wait for input" menu_waiting
   click_button quit
   expect_exit 0
-  exec 7>&-
-  rm -f "$work/in"
-  start_game
+  restart_game
   resize_screen 1600 1200
   wait_for "the menu laid out for 1600x1200" menu_shown
   click_button quit
@@ -545,7 +543,7 @@ case_taps() {
     wait_for "the menu after fight $n" menu_waiting
   done
   for n in $(seq 20); do
-    [ "$n" -eq 1 ] || { exec 7>&-; rm -f "$work/in"; start_game; }
+    [ "$n" -eq 1 ] || restart_game
     send_input move "$qx" "$qy" sleep 0.05 tap
     expect_exit 0
   done
@@ -567,22 +565,55 @@ case_expose() {
   click_button quit
   expect_exit 0
 }
-# The keyboard: Return plays on Play's focus; Down moves it to Quit, where
-# a mark shows it, Up back; Down and Return quit.
+# The keyboard, key by key. Each row: the keys pressed (xdotool's names, a
+# comma between two), or a click on Play; then what follows: the focus
+# mark on play or on quit, a fight (ended with 4, after which the focus is
+# on Play again, marked), or the end of the game (the next row starts a
+# new one). The menu starts unmarked (menu_shown), and the first key shows
+# the mark, Up though it moves nothing.
 case_keyboard() {
-  start_game
-  # Without a window manager the keyboard goes to the window under the
-  # pointer.
-  send_input move 5 5 sleep 0.1 key Return
-  wait_for "Return to start a fight" screen_shown 1
-  type_line 4
-  wait_for "the menu after the fight" menu_waiting
-  send_input key Down
-  wait_for "the focus mark on Quit" marked quit
-  send_input key Up
-  wait_for "the focus mark on Play" marked play
-  send_input key Down sleep 0.1 key Return
-  expect_exit 0
+  local rows=(
+    "Up play"
+    "Tab quit"
+    "shift+Tab play"
+    "Down quit"
+    "Up play"
+    "Return fight"
+    "KP_Enter fight"
+    "space fight"
+    "Down quit"
+    "click fight"
+    "Down,Return exit"
+    "Down,KP_Enter exit"
+    "Down,space exit"
+  )
+  local row keys after key fights=0
+  for row in "${rows[@]}"; do
+    read -r keys after <<<"$row"
+    if [ -z "$game_pid" ]; then
+      restart_game
+      fights=0
+      # Without a window manager the keyboard goes to the window under the
+      # pointer.
+      send_input move 5 5 sleep 0.1
+    fi
+    if [ "$keys" = click ]; then
+      click_button play
+    else
+      for key in ${keys//,/ }; do send_input key "$key" sleep 0.1; done
+    fi
+    case $after in
+      play | quit) wait_for "the focus mark on $after (row '$row')" marked "$after" ;;
+      fight)
+        fights=$((fights + 1))
+        wait_for "a fight (row '$row')" screen_shown "$fights"
+        type_line 4
+        wait_for "the menu after the fight (row '$row')" menu_waiting
+        wait_for "the focus mark on Play after the fight (row '$row')" marked play
+        ;;
+      exit) expect_exit 0 ;;
+    esac
+  done
 }
 case_no_display() {
   local status=0

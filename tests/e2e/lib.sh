@@ -95,6 +95,13 @@ start_game() {
   wait_for_menu
 }
 
+# A new game, once the last one has ended (or before the first).
+restart_game() {
+  exec 7>&-
+  rm -f "$work/in"
+  start_game
+}
+
 wait_for_menu() {
   if [ -n "$no_x11" ]; then
     wait_for "the game window" wayland_window
