@@ -394,7 +394,9 @@ case_wayland_round_trip() {
 }
 
 # At a terminal, what was typed while the menu was shown, and the rest of
-# the line that ended a fight, are not played in the next fight.
+# the line that ended a fight, are not played in the next fight. A word
+# that is not a number is answered as soon as its line is typed, and after
+# Ctrl-D has ended a fight the next one reads the terminal again.
 case_terminal() {
   start_game_in_terminal
   type_keys clear
@@ -408,18 +410,26 @@ case_terminal() {
   wait_for "the end of the first fight" menu_waiting
   click_button play
   wait_for "the second fight" screen_shown 3
+  type_keys abc
+  wait_for "\"Not a number\" with no line typed after abc" grep -qx 'Not a number' "$work/out"
+  end_input
+  wait_for "Ctrl-D to end the second fight" menu_waiting
+  click_button play
+  wait_for "the third fight" screen_shown 4
+  wait_for "the third fight to read the terminal" fight_reading
   type_keys 4
-  wait_for "the end of the second fight" menu_waiting
+  wait_for "the end of the third fight" menu_waiting
   click_button quit
   expect_exit 0
   split_transcript
-  [ ! -e "$work/screen.4" ] || fail "a word typed ahead was played"
-  ! grep -q 'Not a number' "$work/out" || fail "a word typed at the menu was read"
+  [ ! -e "$work/screen.5" ] || fail "a word typed ahead was played"
+  [ "$(grep -c 'Not a number' "$work/out")" -eq 1 ] || fail "a word typed at the menu was read"
   # The spell book, then the rest of the tick.
   grep -qx 'Fire Ball' "$work/gap.1" || fail "gap.1 does not show the spell book"
   expect_gap_ends 1 "${arzkalin_turn[@]}"
   expect_gap 2 "${arzkalin_turn[@]}" "${coindithai_turn[@]}"
-  expect_gap 3 "${arzkalin_turn[@]}"
+  expect_gap 3 "Not a number" "${arzkalin_turn[@]}"
+  expect_gap 4 "${arzkalin_turn[@]}"
 }
 
 # From a pipe, words written ahead are played as they stand: one written

@@ -160,6 +160,8 @@ PANE
 
 # Types a line into the terminal, as keys.
 type_keys() { "${tmux_cmd[@]}" send-keys -t game -l "$1" && "${tmux_cmd[@]}" send-keys -t game Enter; }
+# Ctrl-D, at the start of a line: the end of input.
+end_input() { "${tmux_cmd[@]}" send-keys -t game C-d; }
 # The terminal echoes what is typed: once it shows a line, the terminal
 # holds it as input.
 pane_shows() { "${tmux_cmd[@]}" capture-pane -p -t game | grep -qxF "$1"; }
