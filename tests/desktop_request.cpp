@@ -1,8 +1,11 @@
 // A pager's or task bar's request about a window, sent to the window manager
 // as they send it: source 2 (a pager) and a real server time, which some
 // window managers need before they act (a zero time is refused by GNOME's).
+// Or, with delete, the close request itself, sent to the window as a window
+// manager sends it when its close button is clicked (ICCCM's
+// WM_DELETE_WINDOW): what reaches a window where no window manager runs.
 //
-// Usage: desktop_request close|activate WINDOW
+// Usage: desktop_request close|activate|delete WINDOW
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -26,8 +29,11 @@ static Time server_time(Display* display) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "activate") != 0)) {
-        std::fprintf(stderr, "usage: desktop_request close|activate WINDOW\n");
+    const bool known = argc == 3 && (std::strcmp(argv[1], "close") == 0 ||
+                                     std::strcmp(argv[1], "activate") == 0 ||
+                                     std::strcmp(argv[1], "delete") == 0);
+    if (!known) {
+        std::fprintf(stderr, "usage: desktop_request close|activate|delete WINDOW\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -36,18 +42,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool close = std::strcmp(argv[1], "close") == 0;
+    const bool to_window = std::strcmp(argv[1], "delete") == 0;
+    const Window window = std::strtoul(argv[2], nullptr, 0);
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = std::strtoul(argv[2], nullptr, 0);
-    event.xclient.message_type =
-        XInternAtom(display, close ? "_NET_CLOSE_WINDOW" : "_NET_ACTIVE_WINDOW", False);
+    event.xclient.window = window;
     event.xclient.format = 32;
-    // _NET_CLOSE_WINDOW: time, source; _NET_ACTIVE_WINDOW: source, time.
     const long time = static_cast<long>(server_time(display));
-    event.xclient.data.l[0] = close ? time : 2;
-    event.xclient.data.l[1] = close ? 2 : time;
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureNotifyMask | SubstructureRedirectMask, &event);
+    if (to_window) {
+        // WM_PROTOCOLS: the protocol, time.
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = time;
+        XSendEvent(display, window, False, NoEventMask, &event);
+    } else {
+        event.xclient.message_type =
+            XInternAtom(display, close ? "_NET_CLOSE_WINDOW" : "_NET_ACTIVE_WINDOW", False);
+        // _NET_CLOSE_WINDOW: time, source; _NET_ACTIVE_WINDOW: source, time.
+        event.xclient.data.l[0] = close ? time : 2;
+        event.xclient.data.l[1] = close ? 2 : time;
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureNotifyMask | SubstructureRedirectMask, &event);
+    }
     XSync(display, False);
     XCloseDisplay(display);
     return 0;

@@ -19,7 +19,7 @@
 # with no X server.
 set -euo pipefail
 
-bare_cases=(menu clicks play close input_mid_fight taps expose keyboard terminal pipe
+bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose keyboard terminal pipe
   closed_stdin closed_stdout closed_stderr long_word idle no_display window_manager_comes
   screen_size)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
@@ -318,17 +318,30 @@ case_input_mid_fight() {
   expect_gap 2 "${arzkalin_turn[@]}"
 }
 
-# A close request for the window during a fight, as a pager still showing
-# it would send one: there is nothing to close, no "not responding" dialog
-# for 15 s, and the terminal keeps the keyboard. After the fight the window
-# is back, and a close request then ends the game.
+# A close request for the window during a fight. On a desktop, as a pager
+# still showing it would send one: there is nothing to close, no "not
+# responding" dialog for 15 s, and the terminal keeps the keyboard; after
+# the fight the window is back, and a close request then ends the game. On
+# a bare X server the window stays, and the request (sent to it, as a
+# window manager's close button would) reaches it: the fight goes on to
+# its end, and the game ends after it.
 case_close_mid_fight() {
-  start_first_fight_on_desktop
-  desktop_request close "$game_window"
-  hold_for 15 out_of_the_way_without_dialog
-  type_line 4
-  wait_for "the window to come back" came_back
-  desktop_request close "$game_window"
+  if [ "$desktop" = bare ]; then
+    start_game
+    game_window=$(game_hex_id)
+    click_button play
+    wait_for "the first fight" screen_shown 1
+    desktop_request delete "$game_window"
+    hold_for 2 still_fighting
+    type_line 4
+  else
+    start_first_fight_on_desktop
+    desktop_request close "$game_window"
+    hold_for 15 out_of_the_way_without_dialog
+    type_line 4
+    wait_for "the window to come back" came_back
+    desktop_request close "$game_window"
+  fi
   expect_exit 0
   split_transcript
   expect_gap 1 "${arzkalin_turn[@]}"

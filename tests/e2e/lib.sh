@@ -533,7 +533,6 @@ coindithai_turn=("Coindithaï's turn" "Coindithaï (casts|fails) Bubble")
 # would; it covers the top left of the screen, Play's box included.
 start_terminal() {
   [ "$desktop" != bare ] || fail "this case needs a desktop (run it under scripts/with-desktop.sh)"
-  [ -x "${QEROVIN_DESKTOP_REQUEST:-}" ] || fail "QEROVIN_DESKTOP_REQUEST does not name tests/desktop_request"
   : >"$work/out"
   xterm -geometry 100x45+0+0 -title "Combat terminal" -e tail -f "$work/out" >/dev/null 2>&1 &
   term_pid=$!
@@ -551,8 +550,12 @@ terminal_active() { [ "$(active_window)" = "$term" ]; }
 # a window to be picked with the mouse.
 hex_id() { [ -n "$1" ] || fail "no window id"; printf '0x%x' "$1"; }
 
-# A pager's or task bar's request about a window: close or activate.
-desktop_request() { "$QEROVIN_DESKTOP_REQUEST" "$@"; }
+# A pager's or task bar's request about a window: close or activate; or
+# delete, a window manager's close request, sent to the window itself.
+desktop_request() {
+  [ -x "${QEROVIN_DESKTOP_REQUEST:-}" ] || fail "QEROVIN_DESKTOP_REQUEST does not name tests/desktop_request"
+  "$QEROVIN_DESKTOP_REQUEST" "$@"
+}
 
 # Window properties, one word each.
 wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/ { print $3 }'; }
@@ -687,6 +690,7 @@ start_first_fight_on_desktop() {
   wait_for "the first fight" screen_shown 1
 }
 
+still_fighting() { fight_reading || fail "the fight no longer reads its input"; }
 out_of_the_way_without_dialog() {
   no_kill_dialog
   made_way || fail "the window did not stay out of the way"
