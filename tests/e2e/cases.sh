@@ -535,15 +535,20 @@ case_long_word() {
   expect_gap 1 "${arzkalin_turn[@]}"
   expect_gap 2 "Not a number" "${arzkalin_turn[@]}"
 }
-# The menu left alone for a while still answers the first click.
+# The menu left alone waits for events instead of spinning, and still
+# answers the first click. A waiting menu takes next to nothing, a spinning
+# one all of a core it is given: half a core is far from both, on a loaded
+# machine too (how little it takes is for bench/menu_bench.sh to say).
 case_idle() {
-  local ticks before after idle_s=5
+  local ticks before after used idle_s=5
   ticks=$(getconf CLK_TCK)
   start_game
   before=$(cpu_ticks)
   sleep "$idle_s"
   after=$(cpu_ticks)
-  echo "idle menu: the game used $(((after - before) * 1000 / ticks)) ms of CPU in ${idle_s} s"
+  used=$(((after - before) * 1000 / ticks))
+  echo "idle menu: the game used $used ms of CPU in ${idle_s} s"
+  [ "$used" -le $((idle_s * 1000 / 2)) ] || fail "the idle menu used $used ms of CPU in ${idle_s} s: it does not wait"
   click_button play
   wait_for "the fight" screen_shown 1
   type_line 4
