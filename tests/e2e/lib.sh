@@ -303,7 +303,7 @@ shoot() {
       return
       ;;
     mutter_no_x11) return 1 ;;
-    mutter | kwin | mutter_dual | kwin_dual | kwin_x11)
+    mutter | kwin | mutter_dual | kwin_dual | kwin_x11 | kwin_x11_fsp_medium)
       # The window's own pixels: they show the menu before the compositor
       # has put the window full screen at the origin, where it is clicked.
       # (KWin composites on X11 too, with the software GL of a machine with
@@ -571,16 +571,19 @@ managed_windows() { xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr -d ',
 game_hex_id() { local w; w=$(window_id) && hex_id "$w"; }
 
 # During a fight: the game window withdrawn (unmapped, and not among the
-# windows the window manager manages), the terminal viewable and active.
+# windows the window manager manages), the terminal viewable, active and
+# with the keyboard focus.
 made_way() {
   alive
-  local w
+  local w focus
   w=$(game_hex_id) || return 1
+  focus=$(hex_id "$(xdotool getwindowfocus -f)")
   last_seen="game window $(wm_state "$w") $(map_state "$w"), managed: $(managed_windows);"
-  last_seen+=" terminal $(map_state "$term"), active $(active_window)"
+  last_seen+=" terminal $(map_state "$term"), active $(active_window), focus $focus"
   [ "$(map_state "$w")" = IsUnMapped ] && [ "$(wm_state "$w")" != Normal ] \
     && [ "$(wm_state "$w")" != Iconic ] && ! managed_windows | grep -qw "$w" \
-    && [ "$(map_state "$term")" = IsViewable ] && [ "$(active_window)" = "$term" ] || return 1
+    && [ "$(map_state "$term")" = IsViewable ] && [ "$(active_window)" = "$term" ] \
+    && [ "$focus" = "$term" ] || return 1
   last_seen=
 }
 
