@@ -244,7 +244,7 @@ play_copy() { # file cases
   [ -z "$2" ] || run_e2e "$2"
 }
 
-table_line() { printf '| %-32s | %-4s | %-58s | %5s | %-3s | %-50s | %5s | %-4s | %9s | %5s |\n' "$@"; }
+table_line() { printf '| %-32s | %-4s | %-72s | %5s | %-3s | %-40s | %5s | %-4s | %9s | %5s |\n' "$@"; }
 rows=()
 row() {
   rows+=("$(table_line "$1" "$unit_caught" "$unit_which" "$unit_seconds" \

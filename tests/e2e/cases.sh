@@ -601,8 +601,8 @@ case_expose() {
 # comma between two), or a click on Play; then what follows: the focus
 # mark on play or on quit, a fight (ended with 4, after which the focus is
 # on Play again, marked), or the end of the game (the next row starts a
-# new one). The menu starts unmarked (menu_shown), and the first key shows
-# the mark, Up though it moves nothing.
+# new one). The menu starts unmarked (menu_shown); the first key, Up,
+# shows the mark though it moves nothing.
 case_keyboard() {
   local rows=(
     "Up play"
