@@ -151,9 +151,9 @@ case_close() {
 # keyboard; after the fight the window is back, full screen, in front and
 # focused, with the menu drawn, and the game waits for
 # input asleep. The player types the number that ends the fight at the
-# terminal, which says so as Konsole or GNOME Terminal do: the window
-# manager's focus-stealing prevention then weighs the window's asking to
-# come back against that key press.
+# terminal, which must have the keyboard then, and says so as Konsole or
+# GNOME Terminal do: the window manager's focus-stealing prevention then
+# weighs the window's asking to come back against that key press.
 case_round_trip() {
   start_terminal
   start_game
@@ -163,6 +163,7 @@ case_round_trip() {
     wait_for "the window to make way for fight $fight" made_way
     wait_for "fight $fight" screen_shown "$fight"
     ! shoot || keep_shot "fight-$fight"
+    made_way || fail "the terminal does not have the keyboard as the player types in fight $fight"
     desktop_request typed "$term"
     type_line 4
     wait_for "the end of fight $fight" lines_at_least $((fight * (screen_lines + 2)))
