@@ -40,18 +40,15 @@ void use_spell(const Spell& spell, Player& hero, std::vector<Ennemy>& combat_lis
         std::cout << "No target" << std::endl;
         return;
     }
-    // The target is picked before paying so that a player who leaves at
-    // the prompt loses nothing; on screen the order is the same.
-    Ennemy* target = nullptr;
-    if (!spell.zone) {
-        target = choose_target(combat_list);
-        if (target == nullptr) return;
-    }
     inc_health(hero, -spell.health_cost);
     inc_mana(hero, -spell.mana_cost);
     if (spell.zone) {
         for (Ennemy& e : combat_list) spell_damage(e, spell);
     } else {
+        // Paid already: a player who leaves at the prompt has spent the
+        // spell on no one.
+        Ennemy* target = choose_target(combat_list);
+        if (target == nullptr) return;
         spell_damage(*target, spell);
     }
     std::cout << hero.name << " casts " << spell.name << std::endl;

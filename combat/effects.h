@@ -19,9 +19,9 @@ void spell_damage(Ennemy& target, const Spell& spell);
 
 // Casts spell for the hero: refuses it for lack of mana ("Not enough mana")
 // or, for a single-target spell, for lack of enemies ("No target"); else
-// pays its costs, hits every enemy (zone) or the one the player picks, and
-// writes "<hero> casts <spell>". Nothing is paid nor hit when standard
-// input ends at the target prompt.
+// pays its costs, then hits every enemy (zone) or the one the player picks,
+// and writes "<hero> casts <spell>". When standard input ends at the target
+// prompt the costs stay paid, and nobody is hit nor any line written.
 void use_spell(const Spell& spell, Player& hero, std::vector<Ennemy>& combat_list);
 
 // Shows the target list and reads an index until it names an enemy of the

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Plays deliberately broken copies of the game against the unit tests and
-# the fuzzer, and tells which check catches each, and how fast.
+# Plays deliberately broken copies of the game against the unit tests, the
+# fuzzer and end-to-end cases, and tells which check catches each, and how
+# fast.
 #
 # Usage: scripts/mutants.sh [FUZZ_SECONDS] [SEEDS]
 #   FUZZ_SECONDS  fuzzing time per copy (default 60)
@@ -13,8 +14,12 @@
 # code is checked first (nothing may catch it), then each broken copy: one
 # literal replacement in one product file, which must match exactly once,
 # so that a copy that no longer applies stops the script instead of
-# silently testing the real code. Needs what scripts/fuzz.sh needs, and
-# GoogleTest for the unit tests.
+# silently testing the real code. A copy of the combat or the game data
+# (combat/, game/) plays the unit tests and the fuzzer; a copy may also
+# name, as a CTest regular expression, the end-to-end cases it plays, which
+# are what can see the menu, the window and a real terminal. A case that
+# waits in vain gives up after QEROVIN_E2E_TIMEOUT seconds (30). Needs what
+# scripts/fuzz.sh needs, and what the tests need (scripts/setup.sh).
 set -euo pipefail
 
 seconds=${1:-60}
@@ -23,9 +28,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seeds=${2:+$(cd "$2" && pwd)}
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
 
-names=() files=() finds=() replaces=()
-mutant() {
-  names+=("$1") files+=("$2") finds+=("$3") replaces+=("$4")
+names=() files=() finds=() replaces=() cases=()
+mutant() { # name file find replace [end-to-end cases]
+  names+=("$1") files+=("$2") finds+=("$3") replaces+=("$4") cases+=("${5:-}")
 }
 
 mutant hero_never_dies combat/combat.cpp \
@@ -64,6 +69,9 @@ mutant no_death_check_after_hero_turn combat/combat.cpp \
 mutant target_one_past_the_end combat/effects.cpp \
   'static_cast<std::size_t>(index) >= combat_list.size());' \
   'static_cast<std::size_t>(index) > combat_list.size());'
+mutant left_at_target_prompt_refunded combat/effects.cpp \
+  $'        Ennemy* target = choose_target(combat_list);\n        if (target == nullptr) return;\n' \
+  $'        Ennemy* target = choose_target(combat_list);\n        if (target == nullptr) { inc_mana(hero, spell.mana_cost); return; }\n'
 mutant pays_damage_not_cost combat/effects.cpp \
   'inc_mana(hero, -spell.mana_cost);' \
   'inc_mana(hero, -spell.damage);'
@@ -88,6 +96,41 @@ mutant escape_by_first_menace combat/combat.cpp \
 mutant number_judged_by_whole_word combat/input.cpp \
   'if (!digits || magnitude > (negative ? limit : limit - 1)) {' \
   'if (!digits || !(c == traits::eof() || is_space(c)) || magnitude > (negative ? limit : limit - 1)) {'
+# At a terminal: a skipped word's blank read too waits for the next line;
+# an end of input that stdio keeps ends every later fight at once.
+mutant skipped_word_waits_for_next_line combat/input.cpp \
+  $'        while (c != traits::eof() && !is_space(c)) c = in.snextc();\n        if (c == traits::eof())' \
+  $'        while (c != traits::eof() && !is_space(c)) c = in.snextc();\n        if (c != traits::eof()) c = in.snextc();\n        if (c == traits::eof())' \
+  'e2e\.terminal$'
+mutant end_of_input_kept_by_stdio combat/input.cpp \
+  $'    std::clearerr(stdin);  // stdio keeps its own end-of-file mark\n' '' \
+  'e2e\.terminal$'
+# The menu's keys.
+mutant return_presses_nothing menu/main_menu.cpp $'        case KEY_ENTER:\n' '' 'e2e\.keyboard$'
+mutant keypad_enter_presses_nothing menu/main_menu.cpp $'        case KEY_KP_ENTER:\n' '' 'e2e\.keyboard$'
+mutant space_presses_nothing menu/main_menu.cpp \
+  'case KEY_SPACE: pressed = focus.button; break;' 'case KEY_SPACE: break;' 'e2e\.keyboard$'
+mutant tab_moves_nothing menu/main_menu.cpp \
+  $'        case KEY_TAB: focus.button = key.shift ? PLAY : QUIT; break;\n' '' 'e2e\.keyboard$'
+mutant shift_tab_moves_to_quit menu/main_menu.cpp \
+  'focus.button = key.shift ? PLAY : QUIT;' 'focus.button = QUIT;' 'e2e\.keyboard$'
+mutant down_moves_nothing menu/main_menu.cpp \
+  $'        case KEY_DOWN: focus.button = QUIT; break;\n' '' 'e2e\.keyboard$'
+mutant up_moves_nothing menu/main_menu.cpp \
+  $'        case KEY_UP: focus.button = PLAY; break;\n' '' 'e2e\.keyboard$'
+mutant mark_shown_only_on_a_move menu/main_menu.cpp \
+  'if (focus.button != before.button || !before.shown) request_redraw();' \
+  'if (focus.button != before.button) request_redraw();' 'e2e\.keyboard$'
+mutant focus_stays_after_a_fight menu/main_menu.cpp \
+  $'    start_fight(hero, roster);\n    focus.button = PLAY;\n' $'    start_fight(hero, roster);\n' \
+  'e2e\.keyboard$'
+# The window round a fight.
+mutant close_request_in_fight_forgotten menu/main_menu.cpp \
+  'if (come_back_after_fight()) running = false;' 'come_back_after_fight();' 'close_mid_fight$'
+mutant idle_menu_spins menu/main.cpp $'    EnableEventWaiting();\n' '' 'e2e\.idle$'
+mutant no_activation_asked_after_fight menu/desktop.cpp \
+  $'    send_to_window_manager(game, atom(display, "_NET_ACTIVE_WINDOW"), 1, user_time, None);\n' '' \
+  'round_trip$'
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-mutants.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -114,22 +157,26 @@ for i in "${!names[@]}"; do
   git -C "$src" checkout -q -- "${files[$i]}"
 done
 
-unit=$src/build-unit
-cmake -S "$src" -B "$unit" -G Ninja -DQEROVIN_WINDOW=OFF -DQEROVIN_BENCH=OFF >/dev/null
+build=$src/build
+cmake -S "$src" -B "$build" -G Ninja -DBUILD_TESTING=ON -DQEROVIN_BENCH=OFF >/dev/null
 
-# Sets unit_caught, unit_which, unit_seconds.
-run_unit_tests() {
-  if ! cmake --build "$unit" >"$scratch/build.log" 2>&1; then
+build_copy() {
+  if ! cmake --build "$build" >"$scratch/build.log" 2>&1; then
     tail -n 20 "$scratch/build.log" >&2
-    echo "mutants: the unit tests do not build" >&2
+    echo "mutants: the tests do not build" >&2
     exit 1
   fi
+}
+
+# ctest ARGS..., within a bound; sets tests_caught, tests_which,
+# tests_seconds.
+run_ctest() {
   local started=$EPOCHREALTIME status=0
-  timeout 900 ctest --test-dir "$unit" --timeout 60 >"$scratch/ctest.log" 2>&1 || status=$?
-  unit_seconds=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
-  unit_caught=no unit_which=-
+  timeout 1800 ctest --test-dir "$build" --no-tests=error "$@" >"$scratch/ctest.log" 2>&1 || status=$?
+  tests_seconds=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+  tests_caught=no tests_which=-
   if [ "$status" -ne 0 ]; then
-    unit_caught=yes
+    tests_caught=yes
     # "  12 - CombatTest.HeroDeathEndsTheFightAfterTheTick (Failed)"; how
     # it failed is kept when it is not a plain failure (a crash, a timeout).
     local failed
@@ -137,10 +184,22 @@ run_unit_tests() {
       "$scratch/ctest.log" | sed 's/ (Failed)$//')
     local count
     count=$(printf '%s\n' "$failed" | grep -c . || true)
-    unit_which=$(printf '%s\n' "$failed" | head -n 1)
-    [ "$count" -gt 1 ] && unit_which="$unit_which +$((count - 1)) more"
-    [ -n "$unit_which" ] || unit_which="ctest exit $status"
+    tests_which=$(printf '%s\n' "$failed" | head -n 1)
+    [ "$count" -gt 1 ] && tests_which="$tests_which +$((count - 1)) more"
+    [ -n "$tests_which" ] || tests_which="ctest exit $status"
   fi
+}
+
+# Sets unit_caught, unit_which, unit_seconds.
+run_unit_tests() {
+  run_ctest -L unit --timeout 60 -j "$(nproc)"
+  unit_caught=$tests_caught unit_which=$tests_which unit_seconds=$tests_seconds
+}
+# The end-to-end cases whose names match $1; sets e2e_caught, e2e_which,
+# e2e_seconds.
+run_e2e() {
+  run_ctest -R "$1" -j "$(nproc)"
+  e2e_caught=$tests_caught e2e_which=$tests_which e2e_seconds=$tests_seconds
 }
 
 # Sets fuzz_caught, fuzz_runs, fuzz_seconds, fuzz_what.
@@ -172,39 +231,52 @@ run_fuzzer() {
   fi
 }
 
-table_line() { printf '| %-31s | %-4s | %-72s | %5s | %-4s | %9s | %5s |\n' "$@"; }
+# Plays the copy now in the scratch clone: the unit tests and the fuzzer
+# for a copy of FILE in combat/ or game/ (the only code they run), and the
+# end-to-end cases that match CASES, if any; "-" for what it does not play.
+play_copy() { # file cases
+  build_copy
+  unit_caught=- unit_which=- unit_seconds=- fuzz_caught=- fuzz_runs=- fuzz_seconds=- fuzz_what=-
+  e2e_caught=- e2e_which=- e2e_seconds=-
+  case $1 in
+    combat/* | game/* | "") run_unit_tests; run_fuzzer ;;
+  esac
+  [ -z "$2" ] || run_e2e "$2"
+}
+
+table_line() { printf '| %-32s | %-4s | %-72s | %5s | %-3s | %-40s | %5s | %-4s | %9s | %5s |\n' "$@"; }
 rows=()
 row() {
-  rows+=("$(table_line "$1" \
-    "$unit_caught" "$unit_which" "$unit_seconds" "$fuzz_caught" "$fuzz_runs" "$fuzz_seconds")")
+  rows+=("$(table_line "$1" "$unit_caught" "$unit_which" "$unit_seconds" \
+    "$e2e_caught" "$e2e_which" "$e2e_seconds" "$fuzz_caught" "$fuzz_runs" "$fuzz_seconds")")
 }
 found=()
 false_alarm=0
 
 echo "mutants: the real code"
-run_unit_tests
-run_fuzzer
+# Every end-to-end case that some copy plays.
+all_cases=$(printf '%s\n' "${cases[@]}" | grep . | sort -u | paste -sd '|')
+play_copy "" "$all_cases"
 row "(the real code)"
-if [ "$unit_caught" = yes ] || [ "$fuzz_caught" = yes ]; then
+if [ "$unit_caught" = yes ] || [ "$fuzz_caught" = yes ] || [ "$e2e_caught" = yes ]; then
   false_alarm=1
-  found+=("(the real code): unit tests: $unit_which; fuzzer: $fuzz_what")
+  found+=("(the real code): unit tests: $unit_which; end-to-end: $e2e_which; fuzzer: $fuzz_what")
 fi
 
 for i in "${!names[@]}"; do
   echo "mutants: ${names[$i]}"
   apply "${files[$i]}" "${finds[$i]}" "${replaces[$i]}"
-  run_unit_tests
-  run_fuzzer
+  play_copy "${files[$i]}" "${cases[$i]}"
   git -C "$src" checkout -q -- "${files[$i]}"
   row "${names[$i]}"
-  found+=("${names[$i]}: $fuzz_what")
+  [ "$fuzz_caught" = - ] || found+=("${names[$i]}: $fuzz_what")
 done
 
 echo
 echo "Fuzzing up to ${seconds}s per copy from $(find "$seeds"/ -mindepth 1 -maxdepth 1 ! -name '.*' -printf . | wc -c) seeds ($seeds)."
 echo
-table_line "broken copy" "unit" "failing unit tests" "s" "fuzz" "execs" "s"
-table_line "" "" "" "" "" "" "" | sed 's/ /-/g'
+table_line "broken copy" "unit" "failing unit tests" "s" "e2e" "failing end-to-end cases" "s" "fuzz" "execs" "s"
+table_line "" "" "" "" "" "" "" "" "" "" | sed 's/ /-/g'
 printf '%s\n' "${rows[@]}"
 echo
 echo "What the fuzzer reported:"

@@ -43,6 +43,7 @@ desktops=(
   "openbox       x11 window_manager"
   "xfwm4         x11 window_manager"
   "kwin_x11      x11"
+  "kwin_x11_fsp_medium x11" # with focus-stealing prevention at Medium
   "mutter_x11    x11" # GNOME's, as `mutter --x11`
   "mutter        xwayland" # GNOME's compositor
   "kwin          xwayland" # KDE's (kwin_wayland --virtual)
@@ -143,6 +144,11 @@ on_xvfb() { # desktop command...
       openbox) exec openbox --sm-disable ;;
       xfwm4) exec xfwm4 --compositor=off --sm-client-disable ;;
       kwin_x11) exec kwin_x11 --no-kactivities ;;
+      kwin_x11_fsp_medium)
+        mkdir -p "$work/config"
+        printf '[Windows]\nFocusStealingPreventionLevel=2\n' >"$work/config/kwinrc"
+        XDG_CONFIG_HOME=$work/config exec kwin_x11 --no-kactivities
+        ;;
       mutter_x11) exec mutter --x11 --sm-disable ;;
     esac >>"$work/wm.log" 2>&1 &
     wm_pid=$!
@@ -259,7 +265,8 @@ main() {
   case $kind in
     bare) exec bash "$here/with-xvfb.sh" "$@" ;;
     x11)
-      need dbus-daemon "${desktop/mutter_x11/mutter}" xprop xdpyinfo
+      local program=${desktop%_fsp_medium}
+      need dbus-daemon "${program/mutter_x11/mutter}" xprop xdpyinfo
       exec bash "$here/with-xvfb.sh" bash "$here/with-desktop.sh" --on-xvfb "$desktop" "$@"
       ;;
     xwayland | no_x11 | dual)

@@ -19,8 +19,8 @@ using Turns = std::vector<std::string>;
 // always miss, and none of which casts: who acts in which order, what is
 // shown, and what is left unread. An ending choice, an escape and the end
 // of input, wherever it comes, all let the rest of the tick play. Nothing
-// is ever cast or paid, and the hero's countdown starts again after its
-// turn.
+// is ever cast, nothing paid but a spell left at its target prompt, and
+// the hero's countdown starts again after its turn.
 TEST_F(CombatTest, ChoicesAtTheMenu) {
     const Turns one_tick = {"hero", "Arzkalin"};
     const Turns two_ticks = {"hero", "Arzkalin", "hero", "Arzkalin", "Coindithaï"};
@@ -31,6 +31,7 @@ TEST_F(CombatTest, ChoicesAtTheMenu) {
         Turns turns;
         std::vector<std::pair<std::string, int>> shown;  // a text, and how often
         const char* unread;                              // nullptr: not checked
+        int mana = 50;                                   // the hero's, afterwards
     } cases[] = {
         {"the book three times, then 4", "1 1 1 4", nullptr,
          {"hero", "Arzkalin",                 // tick 10
@@ -59,7 +60,7 @@ TEST_F(CombatTest, ChoicesAtTheMenu) {
          {{"Not a number\n", 2}}, ""},
         {"input ends between two codes", "2 0 0", nullptr, one_tick, {}, ""},
         {"input ends at the target prompt", "2 0 0 0 9 x", nullptr, one_tick,
-         {{"0, Arzkalin\n", 1}, {"Not a number\n", 1}}, ""},
+         {{"0, Arzkalin\n", 1}, {"Not a number\n", 1}}, "", 46},
         {"input ends at the second menu", "1", nullptr, two_ticks, {}, ""},
     };
     for (const auto& c : cases) {
@@ -76,7 +77,7 @@ TEST_F(CombatTest, ChoicesAtTheMenu) {
             EXPECT_EQ(unread(), c.unread);
         }
         EXPECT_EQ(out.find("casts"), std::string::npos);
-        EXPECT_EQ(hero.mana, 50);
+        EXPECT_EQ(hero.mana, c.mana);
         EXPECT_EQ(hero.speed, 10);
         EXPECT_EQ(enemies[0].shield, 60);
     }

@@ -1,8 +1,14 @@
 // A pager's or task bar's request about a window, sent to the window manager
 // as they send it: source 2 (a pager) and a real server time, which some
 // window managers need before they act (a zero time is refused by GNOME's).
+// Or, with delete, the close request itself, sent to the window as a window
+// manager sends it when its close button is clicked (ICCCM's
+// WM_DELETE_WINDOW): what reaches a window where no window manager runs.
+// Or, with typed, the mark a terminal that follows EWMH (Konsole, GNOME
+// Terminal) leaves on its window at each key press: _NET_WM_USER_TIME, the
+// time a window manager's focus-stealing prevention compares.
 //
-// Usage: desktop_request close|activate WINDOW
+// Usage: desktop_request close|activate|delete|typed WINDOW
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -26,8 +32,13 @@ static Time server_time(Display* display) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "activate") != 0)) {
-        std::fprintf(stderr, "usage: desktop_request close|activate WINDOW\n");
+    const char* verb = argc == 3 ? argv[1] : "";
+    const bool close = std::strcmp(verb, "close") == 0;
+    const bool activate = std::strcmp(verb, "activate") == 0;
+    const bool to_window = std::strcmp(verb, "delete") == 0;
+    const bool typed = std::strcmp(verb, "typed") == 0;
+    if (!close && !activate && !to_window && !typed) {
+        std::fprintf(stderr, "usage: desktop_request close|activate|delete|typed WINDOW\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -35,19 +46,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "desktop_request: cannot open the display\n");
         return 1;
     }
-    const bool close = std::strcmp(argv[1], "close") == 0;
+    const Window window = std::strtoul(argv[2], nullptr, 0);
+    long time = static_cast<long>(server_time(display));
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = std::strtoul(argv[2], nullptr, 0);
-    event.xclient.message_type =
-        XInternAtom(display, close ? "_NET_CLOSE_WINDOW" : "_NET_ACTIVE_WINDOW", False);
+    event.xclient.window = window;
     event.xclient.format = 32;
-    // _NET_CLOSE_WINDOW: time, source; _NET_ACTIVE_WINDOW: source, time.
-    const long time = static_cast<long>(server_time(display));
-    event.xclient.data.l[0] = close ? time : 2;
-    event.xclient.data.l[1] = close ? 2 : time;
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureNotifyMask | SubstructureRedirectMask, &event);
+    if (typed) {
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_USER_TIME", False),
+                        XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&time), 1);
+    } else if (to_window) {
+        // WM_PROTOCOLS: the protocol, time.
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = time;
+        XSendEvent(display, window, False, NoEventMask, &event);
+    } else {
+        event.xclient.message_type =
+            XInternAtom(display, close ? "_NET_CLOSE_WINDOW" : "_NET_ACTIVE_WINDOW", False);
+        // _NET_CLOSE_WINDOW: time, source; _NET_ACTIVE_WINDOW: source, time.
+        event.xclient.data.l[0] = close ? time : 2;
+        event.xclient.data.l[1] = close ? 2 : time;
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureNotifyMask | SubstructureRedirectMask, &event);
+    }
     XSync(display, False);
     XCloseDisplay(display);
     return 0;

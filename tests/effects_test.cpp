@@ -122,7 +122,7 @@ TEST_F(EffectsTest, TargetIndexOutsideTheListIsAskedAgain) {
     EXPECT_EQ(hero.mana, 40);
 }
 
-TEST_F(EffectsTest, NoTargetNoCast) {
+TEST_F(EffectsTest, NoTargetNoHit) {
     std::vector<Spell> book;
     init_spells(book);
     Player hero = starting_hero();
@@ -130,17 +130,18 @@ TEST_F(EffectsTest, NoTargetNoCast) {
     // Nobody left to pick: nothing is asked, nothing paid.
     std::vector<Ennemy> none;
     type("0");
-    use_spell(book[2], hero, none);
+    use_spell(book[2], hero, none);  // Tailwind CSS
     EXPECT_EQ(take_output(), "No target\n");
     EXPECT_EQ(hero.mana, 50);
     EXPECT_EQ(unread(), "0");
 
-    // The player leaves at the prompt: nothing paid, nobody hit.
+    // The player leaves at the prompt: the cost was paid before it was
+    // shown, and nobody is hit.
     std::vector<Ennemy> enemies = harmless_pair();
     type("7 ");
     use_spell(book[2], hero, enemies);
     EXPECT_EQ(take_output(), kBothTargets + kBothTargets);
-    EXPECT_EQ(hero.mana, 50);
+    EXPECT_EQ(hero.mana, 46);
     EXPECT_EQ(enemies[0].shield, 60);
     EXPECT_EQ(enemies[1].shield, 15);
 }

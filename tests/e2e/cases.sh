@@ -19,7 +19,7 @@
 # with no X server.
 set -euo pipefail
 
-bare_cases=(menu clicks play close input_mid_fight taps expose keyboard terminal pipe
+bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose keyboard terminal pipe
   closed_stdin closed_stdout closed_stderr long_word idle no_display window_manager_comes
   screen_size display_lost_at_menu display_lost_in_fight)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
@@ -150,7 +150,10 @@ case_close() {
 # On a desktop, each fight: the window makes way and the terminal has the
 # keyboard; after the fight the window is back, full screen, in front and
 # focused, with the menu drawn, and the game waits for
-# input asleep.
+# input asleep. The player types the number that ends the fight at the
+# terminal, which must have the keyboard then, and says so as Konsole or
+# GNOME Terminal do: the window manager's focus-stealing prevention then
+# weighs the window's asking to come back against that key press.
 case_round_trip() {
   start_terminal
   start_game
@@ -160,6 +163,8 @@ case_round_trip() {
     wait_for "the window to make way for fight $fight" made_way
     wait_for "fight $fight" screen_shown "$fight"
     ! shoot || keep_shot "fight-$fight"
+    made_way || fail "the terminal does not have the keyboard as the player types in fight $fight"
+    desktop_request typed "$term"
     type_line 4
     wait_for "the end of fight $fight" lines_at_least $((fight * (screen_lines + 2)))
     start=$(now_ms)
@@ -259,9 +264,7 @@ case_screen_size() {
   wait_for "the menu to wait for input" menu_waiting
   click_button quit
   expect_exit 0
-  exec 7>&-
-  rm -f "$work/in"
-  start_game
+  restart_game
   resize_screen 1600 1200
   wait_for "the menu laid out for 1600x1200" menu_shown
   click_button quit
@@ -320,17 +323,30 @@ case_input_mid_fight() {
   expect_gap 2 "${arzkalin_turn[@]}"
 }
 
-# A close request for the window during a fight, as a pager still showing
-# it would send one: there is nothing to close, no "not responding" dialog
-# for 15 s, and the terminal keeps the keyboard. After the fight the window
-# is back, and a close request then ends the game.
+# A close request for the window during a fight. On a desktop, as a pager
+# still showing it would send one: there is nothing to close, no "not
+# responding" dialog for 15 s, and the terminal keeps the keyboard; after
+# the fight the window is back, and a close request then ends the game. On
+# a bare X server the window stays, and the request (sent to it, as a
+# window manager's close button would) reaches it: the fight goes on to
+# its end, and the game ends after it.
 case_close_mid_fight() {
-  start_first_fight_on_desktop
-  desktop_request close "$game_window"
-  hold_for 15 out_of_the_way_without_dialog
-  type_line 4
-  wait_for "the window to come back" came_back
-  desktop_request close "$game_window"
+  if [ "$desktop" = bare ]; then
+    start_game
+    game_window=$(game_hex_id)
+    click_button play
+    wait_for "the first fight" screen_shown 1
+    desktop_request delete "$game_window"
+    hold_for 2 still_fighting
+    type_line 4
+  else
+    start_first_fight_on_desktop
+    desktop_request close "$game_window"
+    hold_for 15 out_of_the_way_without_dialog
+    type_line 4
+    wait_for "the window to come back" came_back
+    desktop_request close "$game_window"
+  fi
   expect_exit 0
   split_transcript
   expect_gap 1 "${arzkalin_turn[@]}"
@@ -396,7 +412,9 @@ case_wayland_round_trip() {
 }
 
 # At a terminal, what was typed while the menu was shown, and the rest of
-# the line that ended a fight, are not played in the next fight.
+# the line that ended a fight, are not played in the next fight. A word
+# that is not a number is answered as soon as its line is typed, and after
+# Ctrl-D has ended a fight the next one reads the terminal again.
 case_terminal() {
   start_game_in_terminal
   type_keys clear
@@ -410,18 +428,26 @@ case_terminal() {
   wait_for "the end of the first fight" menu_waiting
   click_button play
   wait_for "the second fight" screen_shown 3
+  type_keys abc
+  wait_for "\"Not a number\" with no line typed after abc" grep -qx 'Not a number' "$work/out"
+  end_input
+  wait_for "Ctrl-D to end the second fight" menu_waiting
+  click_button play
+  wait_for "the third fight" screen_shown 4
+  wait_for "the third fight to read the terminal" fight_reading
   type_keys 4
-  wait_for "the end of the second fight" menu_waiting
+  wait_for "the end of the third fight" menu_waiting
   click_button quit
   expect_exit 0
   split_transcript
-  [ ! -e "$work/screen.4" ] || fail "a word typed ahead was played"
-  ! grep -q 'Not a number' "$work/out" || fail "a word typed at the menu was read"
+  [ ! -e "$work/screen.5" ] || fail "a word typed ahead was played"
+  [ "$(grep -c 'Not a number' "$work/out")" -eq 1 ] || fail "a word typed at the menu was read"
   # The spell book, then the rest of the tick.
   grep -qx 'Fire Ball' "$work/gap.1" || fail "gap.1 does not show the spell book"
   expect_gap_ends 1 "${arzkalin_turn[@]}"
   expect_gap 2 "${arzkalin_turn[@]}" "${coindithai_turn[@]}"
-  expect_gap 3 "${arzkalin_turn[@]}"
+  expect_gap 3 "Not a number" "${arzkalin_turn[@]}"
+  expect_gap 4 "${arzkalin_turn[@]}"
 }
 
 # From a pipe, words written ahead are played as they stand: one written
@@ -514,15 +540,20 @@ case_long_word() {
   expect_gap 1 "${arzkalin_turn[@]}"
   expect_gap 2 "Not a number" "${arzkalin_turn[@]}"
 }
-# The menu left alone for a while still answers the first click.
+# The menu left alone waits for events instead of spinning, and still
+# answers the first click. A waiting menu takes next to nothing, a spinning
+# one all of a core it is given: half a core is far from both, on a loaded
+# machine too (how little it takes is for bench/menu_bench.sh to say).
 case_idle() {
-  local ticks before after idle_s=5
+  local ticks before after used idle_s=5
   ticks=$(getconf CLK_TCK)
   start_game
   before=$(cpu_ticks)
   sleep "$idle_s"
   after=$(cpu_ticks)
-  echo "idle menu: the game used $(((after - before) * 1000 / ticks)) ms of CPU in ${idle_s} s"
+  used=$(((after - before) * 1000 / ticks))
+  echo "idle menu: the game used $used ms of CPU in ${idle_s} s"
+  [ "$used" -le $((idle_s * 1000 / 2)) ] || fail "the idle menu used $used ms of CPU in ${idle_s} s: it does not wait"
   click_button play
   wait_for "the fight" screen_shown 1
   type_line 4
@@ -545,7 +576,7 @@ case_taps() {
     wait_for "the menu after fight $n" menu_waiting
   done
   for n in $(seq 20); do
-    [ "$n" -eq 1 ] || { exec 7>&-; rm -f "$work/in"; start_game; }
+    [ "$n" -eq 1 ] || restart_game
     send_input move "$qx" "$qy" sleep 0.05 tap
     expect_exit 0
   done
@@ -567,22 +598,55 @@ case_expose() {
   click_button quit
   expect_exit 0
 }
-# The keyboard: Return plays on Play's focus; Down moves it to Quit, where
-# a mark shows it, Up back; Down and Return quit.
+# The keyboard, key by key. Each row: the keys pressed (xdotool's names, a
+# comma between two), or a click on Play; then what follows: the focus
+# mark on play or on quit, a fight (ended with 4, after which the focus is
+# on Play again, marked), or the end of the game (the next row starts a
+# new one). The menu starts unmarked (menu_shown); the first key, Up,
+# shows the mark though it moves nothing.
 case_keyboard() {
-  start_game
-  # Without a window manager the keyboard goes to the window under the
-  # pointer.
-  send_input move 5 5 sleep 0.1 key Return
-  wait_for "Return to start a fight" screen_shown 1
-  type_line 4
-  wait_for "the menu after the fight" menu_waiting
-  send_input key Down
-  wait_for "the focus mark on Quit" marked quit
-  send_input key Up
-  wait_for "the focus mark on Play" marked play
-  send_input key Down sleep 0.1 key Return
-  expect_exit 0
+  local rows=(
+    "Up play"
+    "Tab quit"
+    "shift+Tab play"
+    "Down quit"
+    "Up play"
+    "Return fight"
+    "KP_Enter fight"
+    "space fight"
+    "Down quit"
+    "click fight"
+    "Down,Return exit"
+    "Down,KP_Enter exit"
+    "Down,space exit"
+  )
+  local row keys after key fights=0
+  for row in "${rows[@]}"; do
+    read -r keys after <<<"$row"
+    if [ -z "$game_pid" ]; then
+      restart_game
+      fights=0
+      # Without a window manager the keyboard goes to the window under the
+      # pointer.
+      send_input move 5 5 sleep 0.1
+    fi
+    if [ "$keys" = click ]; then
+      click_button play
+    else
+      for key in ${keys//,/ }; do send_input key "$key" sleep 0.1; done
+    fi
+    case $after in
+      play | quit) wait_for "the focus mark on $after (row '$row')" marked "$after" ;;
+      fight)
+        fights=$((fights + 1))
+        wait_for "a fight (row '$row')" screen_shown "$fights"
+        type_line 4
+        wait_for "the menu after the fight (row '$row')" menu_waiting
+        wait_for "the focus mark on Play after the fight (row '$row')" marked play
+        ;;
+      exit) expect_exit 0 ;;
+    esac
+  done
 }
 case_no_display() {
   local status=0

@@ -95,6 +95,13 @@ start_game() {
   wait_for_menu
 }
 
+# A new game, once the last one has ended (or before the first).
+restart_game() {
+  exec 7>&-
+  rm -f "$work/in"
+  start_game
+}
+
 wait_for_menu() {
   if [ -n "$no_x11" ]; then
     wait_for "the game window" wayland_window
@@ -153,6 +160,8 @@ PANE
 
 # Types a line into the terminal, as keys.
 type_keys() { "${tmux_cmd[@]}" send-keys -t game -l "$1" && "${tmux_cmd[@]}" send-keys -t game Enter; }
+# Ctrl-D, at the start of a line: the end of input.
+end_input() { "${tmux_cmd[@]}" send-keys -t game C-d; }
 # The terminal echoes what is typed: once it shows a line, the terminal
 # holds it as input.
 pane_shows() { "${tmux_cmd[@]}" capture-pane -p -t game | grep -qxF "$1"; }
@@ -294,7 +303,7 @@ shoot() {
       return
       ;;
     mutter_no_x11) return 1 ;;
-    mutter | kwin | mutter_dual | kwin_dual | kwin_x11)
+    mutter | kwin | mutter_dual | kwin_dual | kwin_x11 | kwin_x11_fsp_medium)
       # The window's own pixels: they show the menu before the compositor
       # has put the window full screen at the origin, where it is clicked.
       # (KWin composites on X11 too, with the software GL of a machine with
@@ -524,7 +533,6 @@ coindithai_turn=("Coindithaï's turn" "Coindithaï (casts|fails) Bubble")
 # would; it covers the top left of the screen, Play's box included.
 start_terminal() {
   [ "$desktop" != bare ] || fail "this case needs a desktop (run it under scripts/with-desktop.sh)"
-  [ -x "${QEROVIN_DESKTOP_REQUEST:-}" ] || fail "QEROVIN_DESKTOP_REQUEST does not name tests/desktop_request"
   : >"$work/out"
   xterm -geometry 100x45+0+0 -title "Combat terminal" -e tail -f "$work/out" >/dev/null 2>&1 &
   term_pid=$!
@@ -542,8 +550,12 @@ terminal_active() { [ "$(active_window)" = "$term" ]; }
 # a window to be picked with the mouse.
 hex_id() { [ -n "$1" ] || fail "no window id"; printf '0x%x' "$1"; }
 
-# A pager's or task bar's request about a window: close or activate.
-desktop_request() { "$QEROVIN_DESKTOP_REQUEST" "$@"; }
+# A pager's or task bar's request about a window: close or activate; or
+# delete, a window manager's close request, sent to the window itself.
+desktop_request() {
+  [ -x "${QEROVIN_DESKTOP_REQUEST:-}" ] || fail "QEROVIN_DESKTOP_REQUEST does not name tests/desktop_request"
+  "$QEROVIN_DESKTOP_REQUEST" "$@"
+}
 
 # Window properties, one word each.
 wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/ { print $3 }'; }
@@ -559,16 +571,19 @@ managed_windows() { xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr -d ',
 game_hex_id() { local w; w=$(window_id) && hex_id "$w"; }
 
 # During a fight: the game window withdrawn (unmapped, and not among the
-# windows the window manager manages), the terminal viewable and active.
+# windows the window manager manages), the terminal viewable, active and
+# with the keyboard focus.
 made_way() {
   alive
-  local w
+  local w focus
   w=$(game_hex_id) || return 1
+  focus=$(hex_id "$(xdotool getwindowfocus -f)")
   last_seen="game window $(wm_state "$w") $(map_state "$w"), managed: $(managed_windows);"
-  last_seen+=" terminal $(map_state "$term"), active $(active_window)"
+  last_seen+=" terminal $(map_state "$term"), active $(active_window), focus $focus"
   [ "$(map_state "$w")" = IsUnMapped ] && [ "$(wm_state "$w")" != Normal ] \
     && [ "$(wm_state "$w")" != Iconic ] && ! managed_windows | grep -qw "$w" \
-    && [ "$(map_state "$term")" = IsViewable ] && [ "$(active_window)" = "$term" ] || return 1
+    && [ "$(map_state "$term")" = IsViewable ] && [ "$(active_window)" = "$term" ] \
+    && [ "$focus" = "$term" ] || return 1
   last_seen=
 }
 
@@ -678,6 +693,7 @@ start_first_fight_on_desktop() {
   wait_for "the first fight" screen_shown 1
 }
 
+still_fighting() { fight_reading || fail "the fight no longer reads its input"; }
 out_of_the_way_without_dialog() {
   no_kill_dialog
   made_way || fail "the window did not stay out of the way"

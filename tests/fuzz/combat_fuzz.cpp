@@ -391,15 +391,14 @@ private:
             expect("No target", "a single-target spell with no enemy left is refused");
             return;
         }
-        Foe* target = nullptr;
-        if (!spell.zone) {
-            target = choose_target(paid);
-            if (target == nullptr) return;
-        }
+        // Paid before the target is asked for, and lost if the player
+        // leaves at the prompt.
         hero_.mana -= spell.mana_cost;
         if (spell.zone) {
             for (Foe& f : foes_) take_hit(f.shield, f.health, spell.damage);
         } else {
+            Foe* target = choose_target(paid);
+            if (target == nullptr) return;
             take_hit(target->shield, target->health, spell.damage);
         }
         expect(kHeroName + " casts " + spell.name, paid.c_str());
