@@ -471,15 +471,8 @@ int leave_on_lost_display(Display*) {
 
 }  // namespace
 
-void watch_pointer() {
-    if (!on_wayland()) {
-        const GameWindow game = find_game_window();
-        XWindowAttributes attributes;
-        if (game.display == nullptr || !XGetWindowAttributes(game.display, game.window, &attributes)) return;
-        XSelectInput(game.display, game.window, attributes.your_event_mask & ~PointerMotionMask);
-        place_presses_where_pointer_is();
-        return;
-    }
+void watch_pointer_entering() {
+    if (!on_wayland()) return;
     wl_display* display = glfwGetWaylandDisplay();
     wayland_pointer.window = glfwGetWaylandWindow(glfwGetCurrentContext());
     if (display == nullptr || wayland_pointer.window == nullptr) return;

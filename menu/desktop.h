@@ -27,12 +27,10 @@ void choose_window_system();
 // Puts the window full screen, on the monitor it opened on.
 void make_window_full_screen();
 
-// Call once, after watch_window_events. On X11 the window takes no motion
-// (a pointer sweeping over it would wake it for nothing), and a press is
-// placed where the pointer is as it comes. On Wayland, the window follows
+// Call once, after watch_window_events: on Wayland, the window follows
 // where the pointer enters it, which GLFW does not pass on, so that a
 // press made before any motion is placed where it was made.
-void watch_pointer();
+void watch_pointer_entering();
 
 // Call whenever the picture may have changed at the menu: under a window
 // manager that came since the last look, full screen and the focus are

@@ -83,7 +83,7 @@ int main() {
     SetTargetFPS(60);
     EnableEventWaiting();
     watch_window_events();
-    watch_pointer();
+    watch_pointer_entering();
     std::vector<Button> menu = create_menu(screen_size);
     MenuFocus focus;
 

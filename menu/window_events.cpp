@@ -11,11 +11,9 @@ namespace {
 struct WindowEvents {
     std::vector<MenuInput> inputs;
     // Where the pointer is, as the events so far have told: a press comes
-    // after the motion (or the entering) that brought the pointer there,
-    // and GLFW says nothing of where the press itself was. A window that
-    // takes no motion asks GLFW where the pointer is at each press.
+    // after the motion (or, on X11, the entering) that brought the pointer
+    // there, and GLFW says nothing of where the press itself was.
     double pointer_x = 0, pointer_y = 0;
-    bool ask_at_press = false;
     bool redraw = true;  // the first frame
     GLFWmousebuttonfun mouse_button = nullptr;
     GLFWcursorposfun cursor_position = nullptr;
@@ -37,7 +35,6 @@ void on_cursor_position(GLFWwindow* window, double x, double y) {
 void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
     if (events.mouse_button != nullptr) events.mouse_button(window, button, action, mods);
     if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) return;
-    if (events.ask_at_press) glfwGetCursorPos(window, &events.pointer_x, &events.pointer_y);
     MenuInput press;
     press.kind = MENU_INPUT_PRESS;
     press.x = static_cast<float>(events.pointer_x);
@@ -112,8 +109,6 @@ void place_pointer(double x, double y) {
     events.pointer_x = x;
     events.pointer_y = y;
 }
-
-void place_presses_where_pointer_is() { events.ask_at_press = true; }
 
 bool take_redraw() {
     const bool due = events.redraw;

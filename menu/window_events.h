@@ -6,8 +6,8 @@
 // raylib's own still called first, to keep every press where it was made,
 // every key with its modifiers, and whether the picture needs drawing
 // again. Only GLFW's public calls are used, so it works on X11 and on
-// Wayland alike. A moving pointer, where the window takes motion, is
-// followed to place the next press, and is never a reason to draw.
+// Wayland alike. A moving pointer is followed, to place the next press,
+// and is never a reason to draw.
 #pragma once
 
 #include <vector>
@@ -39,9 +39,6 @@ void drop_menu_inputs();
 // Where the pointer is in the window, when something other than GLFW's
 // callbacks told (menu/desktop.h): the next press is placed there.
 void place_pointer(double x, double y);
-// For a window that takes no motion (menu/desktop.h): each press is placed
-// where GLFW finds the pointer as the press comes.
-void place_presses_where_pointer_is();
 
 // True once since the picture may have changed: an expose, a move or a
 // resize, a change of focus or of iconified state, or a request_redraw.
