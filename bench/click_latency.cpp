@@ -33,6 +33,8 @@
 #include <ctime>
 #include <random>
 
+#include "probe.h"
+
 namespace {
 
 // How long the pointer rests before a press: well over the game's few
@@ -47,19 +49,6 @@ constexpr int quiet_ms = 300;
 constexpr int give_up_ms = 5000;
 // A press that got no reaction in this long was lost.
 constexpr int lost_ms = 1000;
-constexpr int glide_steps = 20;
-constexpr long glide_step_us = 5000;
-
-double now_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-void sleep_us(long us) {
-    const timespec t{us / 1000000, (us % 1000000) * 1000L};
-    nanosleep(&t, nullptr);
-}
 
 void move_to(Display* display, int x, int y, std::mt19937& jitter) {
     XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
@@ -75,12 +64,7 @@ enum class Press { still, motion, tap, held };
 double time_press(Display* display, int x, int y, Press how, int fd, int wait_ms,
                   std::mt19937& jitter) {
     if (how == Press::motion) {
-        for (int i = glide_steps; i >= 1; --i) {
-            XTestFakeMotionEvent(display, DefaultScreen(display), x - 4 * i, y, CurrentTime);
-            XFlush(display);
-            sleep_us(glide_step_us);
-        }
-        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+        glide_to(display, x, y);
     } else {
         move_to(display, x, y, jitter);
     }
@@ -94,14 +78,6 @@ double time_press(Display* display, int x, int y, Press how, int fd, int wait_ms
     if (how != Press::tap) XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
     return reacted ? took : -1;
-}
-
-// Reads whatever fd holds until nothing has come for wait_ms.
-void drain(int fd, int wait_ms) {
-    char buffer[4096];
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, wait_ms) > 0 && read(fd, buffer, sizeof buffer) > 0) {
-    }
 }
 
 // Prints "BOX MS", or what went wrong instead; false on a failure.

@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "probe.h"
+
 namespace {
 
 constexpr int settle_ms = 300;
@@ -34,23 +36,10 @@ constexpr int quiet_ms = 300;
 constexpr int lost_ms = 1000;
 constexpr int quit_lost_ms = 5000;
 constexpr int start_ms = 30000;
-constexpr int glide_steps = 20;
-constexpr long glide_step_us = 5000;
 // How often the screen is looked at: fine against a reaction of a few
 // milliseconds, and leaving the X server time for the program's requests.
 constexpr long look_us = 250;
 constexpr unsigned long menu_blue = 0x0079F1;
-
-double now_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-void sleep_us(long us) {
-    const timespec t{us / 1000000, (us % 1000000) * 1000L};
-    nanosleep(&t, nullptr);
-}
 
 // Where the menu is looked for on the screen.
 struct Probe {
@@ -84,24 +73,12 @@ double until_readable(int fd, double since, int wait_ms) {
     return left > 0 && poll(&p, 1, left) > 0 ? now_ms() - since : -1;
 }
 
-void drain(int fd, int wait_ms) {
-    char buffer[4096];
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, wait_ms) > 0 && read(fd, buffer, sizeof buffer) > 0) {
-    }
-}
-
 enum class Press { still, motion, tap };
 
 // Presses Play as `how` says and returns the moment of the release.
 double press_play(Display* display, int x, int y, Press how) {
     if (how == Press::motion) {
-        for (int i = glide_steps; i >= 1; --i) {
-            XTestFakeMotionEvent(display, DefaultScreen(display), x - 4 * i, y, CurrentTime);
-            XFlush(display);
-            sleep_us(glide_step_us);
-        }
-        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+        glide_to(display, x, y);
     } else {
         XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
         XSync(display, False);
