@@ -53,6 +53,14 @@ struct GameWindow {
     Window window = None;
 };
 
+// Where the window's monitor is on the screen. Looked up once for each
+// way back: each question of a monitor costs two round trips to the
+// server, which a window manager at work would wait behind.
+struct MonitorArea {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+};
+
 // The window raylib opened: GLFW's only window, whose context is current.
 GameWindow find_game_window() {
     GameWindow game;
@@ -155,15 +163,46 @@ long wm_state(const GameWindow& game) {
     return read_item(game.display, game.window, wm_state_atom, wm_state_atom, WithdrawnState);
 }
 
-// On the screen, at its monitor's size: where the window manager put it full
-// screen. A picture drawn any sooner would be lost, or drawn at another
-// size.
-bool shown_full_screen(const GameWindow& game) {
-    XWindowAttributes attributes;
+MonitorArea find_monitor_area() {
+    // The monitor GLFW put the window full screen on: its mode gives both
+    // sides in one question.
+    GLFWmonitor* full_screen_on = glfwGetWindowMonitor(glfwGetCurrentContext());
+    const GLFWvidmode* mode = full_screen_on != nullptr ? glfwGetVideoMode(full_screen_on) : nullptr;
+    if (mode != nullptr) {
+        MonitorArea area;
+        glfwGetMonitorPos(full_screen_on, &area.x, &area.y);
+        area.width = mode->width;
+        area.height = mode->height;
+        return area;
+    }
     const int monitor = GetCurrentMonitor();
-    return XGetWindowAttributes(game.display, game.window, &attributes) &&
-           attributes.map_state == IsViewable && attributes.width == GetMonitorWidth(monitor) &&
-           attributes.height == GetMonitorHeight(monitor);
+    const Vector2 origin = GetMonitorPosition(monitor);
+    return {static_cast<int>(origin.x), static_cast<int>(origin.y), GetMonitorWidth(monitor),
+            GetMonitorHeight(monitor)};
+}
+
+// Managed, on the screen, at its monitor's size: where the window manager
+// put it full screen. A picture drawn any sooner would be lost, or drawn at
+// another size.
+bool shown_full_screen(const GameWindow& game, const MonitorArea& area) {
+    XWindowAttributes attributes;
+    return wm_state(game) == NormalState &&
+           XGetWindowAttributes(game.display, game.window, &attributes) &&
+           attributes.map_state == IsViewable && attributes.width == area.width &&
+           attributes.height == area.height;
+}
+
+struct Exposure {
+    Window window;
+    bool seen;
+};
+
+// Whether an Expose for the window is queued: the server sends none to a
+// window off the screen. Only looked at: GLFW handles it.
+Bool is_exposure(Display*, XEvent* event, XPointer arg) {
+    Exposure* exposure = reinterpret_cast<Exposure*>(arg);
+    if (event->type == Expose && event->xexpose.window == exposure->window) exposure->seen = true;
+    return False;
 }
 
 // No window manager's frame holds the window any more.
@@ -239,10 +278,8 @@ void wait_for_pointer_buttons_up(const GameWindow& game) {
 // Marks this moment with the X server. The server sends events in order,
 // so once its answer has come every key and click the window got before the
 // mark (the end of the fight) is queued, ready to be dropped by one poll.
+// The window hears of its own property changes (make_window_full_screen).
 Mark send_mark(const GameWindow& game) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(game.display, game.window, &attributes)) return {None, None};
-    XSelectInput(game.display, game.window, attributes.your_event_mask | PropertyChangeMask);
     // Appending nothing to a property of our own changes nothing, yet the
     // server answers with a PropertyNotify, stamped with its time.
     const Mark mark{game.window, atom(game.display, "_COMBAT_QEROVIN_MARK")};
@@ -283,16 +320,13 @@ void ask_full_screen_and_focus(const GameWindow& game, unsigned long time) {
 }
 
 // Places the window over the whole of its monitor.
-void place_on_monitor(const GameWindow& game) {
-    const int monitor = GetCurrentMonitor();
-    const Vector2 origin = GetMonitorPosition(monitor);
-    XMoveResizeWindow(game.display, game.window, static_cast<int>(origin.x),
-                      static_cast<int>(origin.y), static_cast<unsigned>(GetMonitorWidth(monitor)),
-                      static_cast<unsigned>(GetMonitorHeight(monitor)));
+void place_on_monitor(const GameWindow& game, const MonitorArea& area) {
+    XMoveResizeWindow(game.display, game.window, area.x, area.y,
+                      static_cast<unsigned>(area.width), static_cast<unsigned>(area.height));
 }
 
 // Maps the window again under a window manager, full screen and raised.
-void start_mapping_again(const GameWindow& game) {
+void start_mapping_again(const GameWindow& game, const MonitorArea& area) {
     Display* display = game.display;
     // ICCCM: a withdrawn window is mapped again only once the window
     // manager has let it go; one that is still at it would undo, after the
@@ -308,32 +342,49 @@ void start_mapping_again(const GameWindow& game) {
                     PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 1);
     // The window manager gave the window back its size from before full
     // screen when it let it go; it comes back at full size already.
-    place_on_monitor(game);
+    place_on_monitor(game, area);
     XMapRaised(display, game.window);
     XFlush(display);
 }
 
+// Waits until the window manager has the window managed and on the screen
+// at its full size, where a picture drawn lands. The server is asked at
+// first, on each Expose (the window is on the screen), and every 5 ms: not
+// on every event the window manager's work brings, which would hold that
+// work up behind the questions.
+void wait_until_shown(const GameWindow& game, const MonitorArea& area) {
+    Exposure exposure{game.window, false};
+    auto next_look = std::chrono::steady_clock::now();
+    wait_until(game, std::chrono::seconds(1), [&] {
+        XEvent event;
+        XCheckIfEvent(game.display, &event, is_exposure, reinterpret_cast<XPointer>(&exposure));
+        const auto now = std::chrono::steady_clock::now();
+        if (!exposure.seen && now < next_look) return false;
+        exposure.seen = false;
+        next_look = now + std::chrono::milliseconds(5);
+        return shown_full_screen(game, area);
+    });
+}
+
 // Once the window manager has the window mapped again, asks for it to be
 // focused, as of `time`, the end of the fight.
-void finish_mapping_again(const GameWindow& game, unsigned long time) {
-    // Managed, and on the screen at its full size: the first picture drawn
-    // lands there, and GLFW is told of that size before it is drawn.
-    wait_until(game, std::chrono::seconds(1), [&] {
-        return wm_state(game) == NormalState && shown_full_screen(game);
-    });
+void finish_mapping_again(const GameWindow& game, const MonitorArea& area, unsigned long time) {
+    wait_until_shown(game, area);
+    // GLFW is told of the full size before the first picture is drawn.
     glfwPollEvents();
     ask_full_screen_and_focus(game, time);
 }
 
 void map_again(const GameWindow& game, unsigned long time) {
-    start_mapping_again(game);
-    finish_mapping_again(game, time);
+    const MonitorArea area = find_monitor_area();
+    start_mapping_again(game, area);
+    finish_mapping_again(game, area, time);
 }
 
 // With no window manager (any more), the window covers its monitor itself,
 // as full screen does on a bare X server.
 void cover_monitor(const GameWindow& game) {
-    place_on_monitor(game);
+    place_on_monitor(game, find_monitor_area());
     XMapRaised(game.display, game.window);
     XFlush(game.display);
 }
@@ -520,6 +571,13 @@ void make_window_full_screen() {
     long composite = 2;
     XChangeProperty(game.display, game.window, atom(game.display, "_NET_WM_BYPASS_COMPOSITOR"),
                     XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&composite), 1);
+    // The marks, and the waits on the window manager's WM_STATE, hear of
+    // the window's property changes. GLFW asks for them too, but for its
+    // own ends.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(game.display, game.window, &attributes)) {
+        XSelectInput(game.display, game.window, attributes.your_event_mask | PropertyChangeMask);
+    }
     window_manager_seen = window_manager_running(game);
 }
 
@@ -578,18 +636,20 @@ bool come_back_after_fight() {
     // The window manager maps the window while the fight's input is
     // dropped.
     bool mapping = false;
+    MonitorArea area;
     if (withdrawn) {
         window_manager_seen = window_manager_running(game);
         window_manager_just_asked = true;
         if (window_manager_seen) {
-            start_mapping_again(game);
+            area = find_monitor_area();
+            start_mapping_again(game, area);
             mapping = true;
         }
     }
     const unsigned long end = wait_for_mark(game, end_mark);
     if (drop_fight_input()) return true;
     if (mapping) {
-        finish_mapping_again(game, end);
+        finish_mapping_again(game, area, end);
     } else if (withdrawn) {
         cover_monitor(game);
     }
