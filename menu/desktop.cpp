@@ -24,6 +24,8 @@
 #undef Font
 #include <poll.h>
 #include <unistd.h>
+
+#include <csignal>
 #include <wayland-client.h>
 
 #include <chrono>
@@ -520,6 +522,18 @@ int leave_on_lost_display(Display*) {
     _exit(1);
 }
 
+// A request written to the X server just as it goes away may meet the
+// broken connection before a read has seen it gone: the SIGPIPE for it is
+// not the end of the game, the I/O error that follows is (above). A broken
+// standard output still ends the game, as it ends any console program.
+void on_broken_pipe(int) {
+    pollfd output = {STDOUT_FILENO, 0, 0};
+    if (poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+}
+
 }  // namespace
 
 void watch_pointer_entering() {
@@ -545,6 +559,7 @@ void watch_pointer_entering() {
 
 void choose_window_system() {
     XSetIOErrorHandler(leave_on_lost_display);
+    std::signal(SIGPIPE, on_broken_pipe);
 #ifdef QEROVIN_GLFW_PLATFORMS
     if (!glfwPlatformSupported(GLFW_PLATFORM_X11)) return;
     // GLFW would take Wayland wherever a compositor answers. The X server

@@ -21,7 +21,8 @@
 #pragma once
 
 // Call before InitWindow. Should the X server go away later, the game says
-// so in a line of its own and exits with status 1.
+// so in a line of its own and exits with status 1 (also when a write to it
+// raised SIGPIPE first).
 void choose_window_system();
 
 // Puts the window full screen, on the monitor it opened on.

@@ -21,7 +21,7 @@ set -euo pipefail
 
 bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose keyboard terminal pipe
   closed_stdin closed_stdout closed_stderr long_word idle no_display window_manager_comes
-  screen_size display_lost_at_menu display_lost_in_fight)
+  screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
 # On the window managers that run on Xvfb, which can be stopped on their own.
 window_manager_cases=(window_manager_goes)
@@ -670,6 +670,26 @@ case_display_lost() { # at_menu|in_fight
   expect_exit 1
   [ "$(cat "$work/err")" = "combat-qerovin: the connection to the display was lost; the game ends" ] \
     || fail "standard error holds more or other than the game's line: $(cat "$work/err")"
+}
+
+# A write to the X server as it goes away may raise SIGPIPE before the game
+# sees the server gone (display_lost_*, now and then): with standard output
+# sound, the signal alone does not end the game. A broken standard output
+# still does.
+case_stray_sigpipe() {
+  start_game
+  kill -PIPE "$game_pid"
+  sleep 0.5
+  kill -0 "$game_pid" 2>/dev/null || fail "a SIGPIPE ended the game while its standard output was sound"
+  click_button quit
+  expect_exit 0
+  # The fight's first line, to an output nobody reads any more: SIGPIPE's
+  # status, 128 + 13.
+  "${game_cmd[@]}" </dev/null > >(exec true) 2>"$work/err" &
+  game_pid=$!
+  wait_for_menu
+  click_button play
+  expect_exit 141
 }
 
 case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} ${window_manager_cases[*]} " in
