@@ -24,11 +24,10 @@
 #undef Font
 #include <poll.h>
 #include <unistd.h>
-
-#include <csignal>
 #include <wayland-client.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <thread>
