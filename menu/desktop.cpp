@@ -367,6 +367,15 @@ void wait_until_shown(const GameWindow& game, const MonitorArea& area) {
     });
 }
 
+// Whether a ReparentNotify queued for the window puts it back on the root.
+// Only looked at.
+Bool is_back_on_root(Display* display, XEvent* event, XPointer back) {
+    if (event->type == ReparentNotify && event->xreparent.parent == DefaultRootWindow(display)) {
+        *reinterpret_cast<bool*>(back) = true;
+    }
+    return False;
+}
+
 // Once the window manager has the window mapped again, asks for it to be
 // focused, as of `time`, the end of the fight.
 void finish_mapping_again(const GameWindow& game, const MonitorArea& area, unsigned long time) {
@@ -684,6 +693,17 @@ void leave_screen() {
     }
     const GameWindow game = find_game_window();
     if (game.display == nullptr) return;
-    XUnmapWindow(game.display, game.window);
+    XWithdrawWindow(game.display, game.window, DefaultScreen(game.display));
     XFlush(game.display);
+    // A window manager's frame stays on the screen until it lets the
+    // window go, putting it back on the root. Tearing the graphics down
+    // meanwhile would hold up the window manager and the X server, and the
+    // menu would stay in sight for as long.
+    if (!window_manager_seen || on_root(game)) return;
+    bool back = false;
+    wait_until(game, std::chrono::milliseconds(200), [&] {
+        XEvent event;
+        XCheckIfEvent(game.display, &event, is_back_on_root, reinterpret_cast<XPointer>(&back));
+        return back;
+    });
 }

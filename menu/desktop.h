@@ -51,5 +51,6 @@ bool come_back_after_fight();
 
 // Call right before CloseWindow: takes the window off the screen at once,
 // so that the player sees it go on Quit, not once the graphics are torn
-// down.
+// down; under a window manager, waits for it to take its frame away (for
+// at most 200 ms).
 void leave_screen();
