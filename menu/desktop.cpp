@@ -54,9 +54,10 @@ struct GameWindow {
     Window window = None;
 };
 
-// Where the window's monitor is on the screen. Looked up once for each
-// way back: each question of a monitor costs two round trips to the
-// server, which a window manager at work would wait behind.
+// Where the window's monitor is on the screen. Looked up as the menu is
+// drawn, and once for each way back: each question of a monitor costs two
+// round trips to the server, which a window manager at work would wait
+// behind.
 struct MonitorArea {
     int x = 0, y = 0;
     int width = 0, height = 0;
@@ -152,6 +153,51 @@ bool window_manager_seen = false;
 bool window_manager_just_asked = false;
 // The window was withdrawn for the fight under way.
 bool withdrawn = false;
+
+// The menu's picture as the window made way for the fight, kept by the X
+// server as the window's background while it is withdrawn: mapped again,
+// the window shows the menu as soon as it is on the screen, painted by the
+// server, not a frame drawn in software later (the frame that follows
+// draws the same picture). Let go of once the window is back.
+struct KeptPicture {
+    Pixmap pixmap = None;
+    int width = 0, height = 0;
+};
+KeptPicture kept_picture;
+// The game window's depth, which the picture's pixmap must have.
+int window_depth = 0;
+
+void keep_picture(const GameWindow& game) {
+    const int width = GetScreenWidth(), height = GetScreenHeight();
+    if (window_depth == 0 || width <= 0 || height <= 0) return;
+    Display* display = game.display;
+    const Pixmap pixmap = XCreatePixmap(display, game.window, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height),
+                                        static_cast<unsigned>(window_depth));
+    XGCValues values{};
+    values.graphics_exposures = False;
+    const GC gc = XCreateGC(display, pixmap, GCGraphicsExposures, &values);
+    XCopyArea(display, game.window, pixmap, gc, 0, 0, static_cast<unsigned>(width),
+              static_cast<unsigned>(height), 0, 0);
+    XFreeGC(display, gc);
+    XSetWindowBackgroundPixmap(display, game.window, pixmap);
+    kept_picture = {pixmap, width, height};
+}
+
+// The window is back, painted, or the picture would not fit it: its
+// background is none again, as GLFW made it, so that nothing but the game
+// draws in it.
+void let_go_of_picture(const GameWindow& game) {
+    if (kept_picture.pixmap == None) return;
+    XSetWindowBackgroundPixmap(game.display, game.window, None);
+    XFreePixmap(game.display, kept_picture.pixmap);
+    kept_picture = {};
+}
+
+// The window's monitor as of the menu's last picture: where the window is
+// mapped again at once after a fight, then looked up again once it is on
+// the screen.
+MonitorArea monitor_seen;
 
 bool window_manager_running(const GameWindow& game) {
     return game.display != nullptr && ask_window_manager(game.display);
@@ -344,6 +390,7 @@ void start_mapping_again(const GameWindow& game, const MonitorArea& area) {
     // The window manager gave the window back its size from before full
     // screen when it let it go; it comes back at full size already.
     place_on_monitor(game, area);
+    if (kept_picture.width != area.width || kept_picture.height != area.height) let_go_of_picture(game);
     XMapRaised(display, game.window);
     XFlush(display);
 }
@@ -367,6 +414,25 @@ void wait_until_shown(const GameWindow& game, const MonitorArea& area) {
     });
 }
 
+// Waits, for at most a second, until the window mapped again is on the
+// screen: for an Expose, looking at the server only every 5 ms, so that a
+// window manager mapping it is not held up behind the game's questions.
+void wait_until_on_screen(const GameWindow& game) {
+    Exposure exposure{game.window, false};
+    auto next_look = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    wait_until(game, std::chrono::seconds(1), [&] {
+        XEvent event;
+        XCheckIfEvent(game.display, &event, is_exposure, reinterpret_cast<XPointer>(&exposure));
+        if (exposure.seen) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next_look) return false;
+        next_look = now + std::chrono::milliseconds(5);
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(game.display, game.window, &attributes) &&
+               attributes.map_state == IsViewable;
+    });
+}
+
 // Whether a ReparentNotify queued for the window puts it back on the root.
 // Only looked at.
 Bool is_back_on_root(Display* display, XEvent* event, XPointer back) {
@@ -380,6 +446,7 @@ Bool is_back_on_root(Display* display, XEvent* event, XPointer back) {
 // focused, as of `time`, the end of the fight.
 void finish_mapping_again(const GameWindow& game, const MonitorArea& area, unsigned long time) {
     wait_until_shown(game, area);
+    let_go_of_picture(game);
     // GLFW is told of the full size before the first picture is drawn.
     glfwPollEvents();
     ask_full_screen_and_focus(game, time);
@@ -389,14 +456,6 @@ void map_again(const GameWindow& game, unsigned long time) {
     const MonitorArea area = find_monitor_area();
     start_mapping_again(game, area);
     finish_mapping_again(game, area, time);
-}
-
-// With no window manager (any more), the window covers its monitor itself,
-// as full screen does on a bare X server.
-void cover_monitor(const GameWindow& game) {
-    place_on_monitor(game, find_monitor_area());
-    XMapRaised(game.display, game.window);
-    XFlush(game.display);
 }
 
 // Reads the queued keys and clicks and drops them, Escape included (it is
@@ -600,6 +659,7 @@ void make_window_full_screen() {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(game.display, game.window, &attributes)) {
         XSelectInput(game.display, game.window, attributes.your_event_mask | PropertyChangeMask);
+        window_depth = attributes.depth;
     }
     window_manager_seen = window_manager_running(game);
 }
@@ -610,7 +670,9 @@ void follow_desktop() {
         return;
     }
     const GameWindow game = find_game_window();
-    if (game.display == nullptr || window_manager_running(game) == window_manager_seen) return;
+    if (game.display == nullptr) return;
+    monitor_seen = find_monitor_area();
+    if (window_manager_running(game) == window_manager_seen) return;
     window_manager_seen = !window_manager_seen;
     if (!window_manager_seen) return;
     // A window manager that came after the window manages it as it finds
@@ -631,7 +693,7 @@ void follow_desktop() {
     }
 }
 
-void make_way_for_fight() {
+void make_way_for_fight(bool picture_stays) {
     if (on_wayland()) {
         hide_from_compositor();
         return;
@@ -642,6 +704,7 @@ void make_way_for_fight() {
     if (!withdrawn) return;
     const GameWindow game = find_game_window();
     wait_for_pointer_buttons_up(game);
+    if (picture_stays) keep_picture(game);
     XWithdrawWindow(game.display, game.window, DefaultScreen(game.display));
     XFlush(game.display);
 }
@@ -656,25 +719,32 @@ bool come_back_after_fight() {
     const GameWindow game = find_game_window();
     if (game.display == nullptr) return drop_fight_input();
     const Mark end_mark = send_mark(game);
-    // The window manager maps the window while the fight's input is
-    // dropped.
-    bool mapping = false;
-    MonitorArea area;
-    if (withdrawn) {
-        window_manager_seen = window_manager_running(game);
-        window_manager_just_asked = true;
-        if (window_manager_seen) {
-            area = find_monitor_area();
-            start_mapping_again(game, area);
-            mapping = true;
-        }
-    }
+    // The window is mapped again where it was, at once, and the fight's
+    // input is dropped meanwhile. Whether a window manager still runs, and
+    // where the monitor is now, are asked once it is on the screen.
+    if (withdrawn) start_mapping_again(game, monitor_seen);
     const unsigned long end = wait_for_mark(game, end_mark);
     if (drop_fight_input()) return true;
-    if (mapping) {
-        finish_mapping_again(game, area, end);
-    } else if (withdrawn) {
-        cover_monitor(game);
+    if (withdrawn) {
+        wait_until_on_screen(game);
+        window_manager_seen = window_manager_running(game);
+        window_manager_just_asked = true;
+        const MonitorArea area = find_monitor_area();
+        if (area.x != monitor_seen.x || area.y != monitor_seen.y || area.width != monitor_seen.width ||
+            area.height != monitor_seen.height) {
+            let_go_of_picture(game);
+            place_on_monitor(game, area);
+            monitor_seen = area;
+        }
+        if (window_manager_seen) {
+            finish_mapping_again(game, area, end);
+        } else {
+            // With none (any more), the window covers its monitor itself, as
+            // full screen does on a bare X server; it was on the screen,
+            // painted, as soon as the server mapped it.
+            let_go_of_picture(game);
+            XFlush(game.display);
+        }
     }
     withdrawn = false;
     request_redraw();

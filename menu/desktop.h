@@ -39,8 +39,10 @@ void watch_pointer_entering();
 void follow_desktop();
 
 // Takes the window out of the way, once no pointer button is held (for at
-// most 3 s). Call right before the fight.
-void make_way_for_fight();
+// most 3 s). Call right before the fight. `picture_stays`: the menu will
+// look after the fight as it looks now; the window then shows it again as
+// soon as it is back, before the menu is drawn.
+void make_way_for_fight(bool picture_stays);
 
 // Call right after the fight. Drops every key and click the window got
 // until the fight ended, Escape included, keeping only a close request:

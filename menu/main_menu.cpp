@@ -15,7 +15,8 @@ constexpr int NOTHING = -1;
 void play_fight(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
                 std::vector<Ennemy>& roster, bool& running) {
     menu.clear();
-    make_way_for_fight();
+    // After the fight the focus is on Play.
+    make_way_for_fight(!focus.shown || focus.button == PLAY);
     start_fight(hero, roster);
     focus.button = PLAY;
     if (come_back_after_fight()) running = false;
