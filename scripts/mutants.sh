@@ -131,6 +131,8 @@ mutant idle_menu_spins menu/main.cpp $'    EnableEventWaiting();\n' '' 'e2e\.idl
 mutant no_activation_asked_after_fight menu/desktop.cpp \
   $'    send_to_window_manager(game, atom(display, "_NET_ACTIVE_WINDOW"), 1, user_time, None);\n' '' \
   'round_trip$'
+mutant kept_picture_never_freed menu/desktop.cpp \
+  $'    XFreePixmap(game.display, kept_picture.pixmap);\n' '' 'quick_fights$'
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-mutants.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

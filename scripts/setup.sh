@@ -6,9 +6,9 @@
 #
 # 1. Installs, only when missing, the Debian packages needed: to play, the
 #    compiler, CMake and the X11 and GL headers; to test and package also
-#    clang, GoogleTest, Google Benchmark, Xvfb, xdotool, ImageMagick, the
-#    desktops the window is tested on (GNOME's mutter, KDE's KWin, Xfce's
-#    xfwm4, openbox), terminals, shellcheck, Python (for a test),
+#    clang, GoogleTest, Google Benchmark, Xvfb, xdotool, xrestop,
+#    ImageMagick, the desktops the window is tested on (GNOME's mutter,
+#    KDE's KWin, Xfce's xfwm4, openbox), terminals, shellcheck, Python (for a test),
 #    debootstrap and the packaging tools (debhelper, lintian).
 # 2. Makes sure a raylib 5.5 or later is there, with the GLFW it is built
 #    on, which the game calls too. An installed raylib (the user's own, or
@@ -60,7 +60,7 @@ case ${1:-} in
     # libclang-rt-dev is the default clang's sanitizer and libFuzzer runtime.
     packages+=(
       clang libclang-rt-dev libgtest-dev libbenchmark-dev libxtst-dev
-      xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils imagemagick openbox xterm tmux
+      xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils imagemagick openbox xterm tmux xrestop
       mutter kwin-wayland kwin-x11 xwayland xfwm4 gjs dbus-daemon plasma-wayland-protocols
       lintian desktop-file-utils appstream man-db librsvg2-bin debootstrap debhelper shellcheck python3
     )

@@ -185,11 +185,14 @@ case_round_trip() {
 
 # Fights that end at once (the number that ends each is written ahead):
 # the window is back full screen, in front and focused, every time, though
-# the window manager may still be letting it go when the fight ends.
+# the window manager may still be letting it go when the fight ends. The
+# picture the X server kept of the menu for each way back is let go of:
+# the game's pixmaps grow by less than one screen's worth over the fights.
 case_quick_fights() {
   start_terminal
   start_game
-  local fight
+  local fight held_before held
+  held_before=$(pixmap_bytes) || fail "xrestop does not list the game"
   for fight in $(seq 10); do
     type_line 4
     click_button play
@@ -197,6 +200,9 @@ case_quick_fights() {
     wait_for "the window back whole after quick fight $fight" came_back
     wait_for "the menu to wait for input after quick fight $fight" menu_waiting
   done
+  held=$(pixmap_bytes) || fail "xrestop does not list the game"
+  [ $((held - held_before)) -lt $((screen_w * screen_h * 4)) ] \
+    || fail "the game holds $held bytes of pixmaps after 10 fights, $held_before before, on a ${screen_w}x${screen_h} screen"
   click_button quit
   expect_exit 0
 }

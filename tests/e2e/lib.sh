@@ -136,6 +136,15 @@ peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$game_pid/status"; }
 # after a fight is the fight's own, not the window's start-up.
 reset_peak() { echo 5 >"/proc/$game_pid/clear_refs"; }
 
+# The bytes of the pixmaps the game holds in the X server (xrestop finds
+# its client by the PID its window is marked with).
+pixmap_bytes() {
+  xrestop -b -m 1 | awk -v pid="$game_pid" '
+    /^[0-9]+ - / { mine = $0 ~ "PID: *" pid " *\\)" }
+    mine && /pixmap bytes/ { print $4; found = 1 }
+    END { if (!found) exit 1 }'
+}
+
 # User and system time of the whole game process, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
 
