@@ -433,13 +433,60 @@ void wait_until_on_screen(const GameWindow& game) {
     });
 }
 
-// Whether a ReparentNotify queued for the window puts it back on the root.
-// Only looked at.
-Bool is_back_on_root(Display* display, XEvent* event, XPointer back) {
-    if (event->type == ReparentNotify && event->xreparent.parent == DefaultRootWindow(display)) {
-        *reinterpret_cast<bool*>(back) = true;
+// The window manager's frame round the window: the root's child it is in,
+// or None if it is on the root itself.
+Window find_frame(const GameWindow& game) {
+    const Window root = DefaultRootWindow(game.display);
+    Window window = game.window;
+    for (;;) {
+        Window parent = None, found_root = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        const Status status = XQueryTree(game.display, window, &found_root, &parent, &children, &count);
+        if (children != nullptr) XFree(children);
+        if (status == 0) return None;
+        if (parent == root) return window == game.window ? None : window;
+        window = parent;
+    }
+}
+
+struct Frame {
+    Window window;
+    bool gone;
+};
+
+// Whether an event queued says the frame is off the screen. Only looked at.
+Bool is_frame_gone(Display*, XEvent* event, XPointer arg) {
+    Frame* frame = reinterpret_cast<Frame*>(arg);
+    if ((event->type == UnmapNotify && event->xunmap.window == frame->window) ||
+        (event->type == DestroyNotify && event->xdestroywindow.window == frame->window)) {
+        frame->gone = true;
     }
     return False;
+}
+
+// Waits, for at most `limit`, until the window manager has taken the
+// withdrawn window's frame off the screen.
+void wait_for_frame_gone(const GameWindow& game, std::chrono::milliseconds limit) {
+    // The frame is the window manager's, and may be gone any moment: that
+    // is an answer, not an error.
+    XErrorHandler previous = XSetErrorHandler(ignore_error);
+    Frame frame{find_frame(game), false};
+    if (frame.window != None) {
+        // Told of its unmapping from now on; then asked whether it is
+        // unmapped already.
+        XSelectInput(game.display, frame.window, StructureNotifyMask);
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(game.display, frame.window, &attributes) &&
+            attributes.map_state != IsUnmapped) {
+            wait_until(game, limit, [&] {
+                XEvent event;
+                XCheckIfEvent(game.display, &event, is_frame_gone, reinterpret_cast<XPointer>(&frame));
+                return frame.gone;
+            });
+        }
+    }
+    XSetErrorHandler(previous);
 }
 
 // Once the window manager has the window mapped again, asks for it to be
@@ -766,14 +813,8 @@ void leave_screen() {
     XWithdrawWindow(game.display, game.window, DefaultScreen(game.display));
     XFlush(game.display);
     // A window manager's frame stays on the screen until it lets the
-    // window go, putting it back on the root. Tearing the graphics down
-    // meanwhile would hold up the window manager and the X server, and the
-    // menu would stay in sight for as long.
-    if (!window_manager_seen || on_root(game)) return;
-    bool back = false;
-    wait_until(game, std::chrono::milliseconds(200), [&] {
-        XEvent event;
-        XCheckIfEvent(game.display, &event, is_back_on_root, reinterpret_cast<XPointer>(&back));
-        return back;
-    });
+    // window go. Tearing the graphics down meanwhile would hold up the
+    // window manager and the X server, and the menu would stay in sight for
+    // as long.
+    if (window_manager_seen) wait_for_frame_gone(game, std::chrono::milliseconds(200));
 }
