@@ -51,3 +51,21 @@ void draw_buttons(const std::vector<Button>& buttons) {
         DrawTextEx(b.font, b.text, b.text_position, b.font_size, b.spacing, b.text_color);
     }
 }
+
+Rectangle buttons_area(const std::vector<Button>& buttons) {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool first = true;
+    auto take = [&](Rectangle r) {
+        if (first || r.x < left) left = r.x;
+        if (first || r.y < top) top = r.y;
+        if (first || r.x + r.width > right) right = r.x + r.width;
+        if (first || r.y + r.height > bottom) bottom = r.y + r.height;
+        first = false;
+    };
+    for (const Button& b : buttons) {
+        take(b.rect);
+        const Vector2 text = MeasureTextEx(b.font, b.text, b.font_size, b.spacing);
+        take({b.text_position.x, b.text_position.y, text.x, text.y});
+    }
+    return {left, top, right - left, bottom - top};
+}

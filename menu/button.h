@@ -41,3 +41,7 @@ float text_size(int size);
 
 // Draws the buttons in order; call between BeginDrawing and EndDrawing.
 void draw_buttons(const std::vector<Button>& buttons);
+
+// The smallest rectangle holding every pixel draw_buttons draws: the boxes,
+// and their labels, which may be wider than a small box.
+Rectangle buttons_area(const std::vector<Button>& buttons);

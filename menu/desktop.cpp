@@ -26,7 +26,9 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -155,41 +157,57 @@ bool window_manager_just_asked = false;
 bool withdrawn = false;
 
 // The menu's picture as the window made way for the fight, kept by the X
-// server as the window's background while it is withdrawn: mapped again,
-// the window shows the menu as soon as it is on the screen, painted by the
-// server, not a frame drawn in software later (the frame that follows
-// draws the same picture). Let go of once the window is back.
+// server while the window is withdrawn: the window's background is black,
+// as the menu's is, and the part with the buttons is a child window whose
+// background is that part of the picture. Mapped again, the window shows
+// the menu the moment it is on the screen, painted by the server, not a
+// frame drawn in software later (the frame that follows draws the same
+// picture). Let go of once the window is back.
 struct KeptPicture {
+    Window part = None;
     Pixmap pixmap = None;
-    int width = 0, height = 0;
+    int window_width = 0, window_height = 0;  // the window's size it fits
 };
 KeptPicture kept_picture;
 // The game window's depth, which the picture's pixmap must have.
 int window_depth = 0;
 
-void keep_picture(const GameWindow& game) {
+void keep_picture(const GameWindow& game, Rectangle drawn) {
     const int width = GetScreenWidth(), height = GetScreenHeight();
-    if (window_depth == 0 || width <= 0 || height <= 0) return;
+    // Whole pixels, inside the window.
+    const int left = std::max(0, static_cast<int>(std::floor(drawn.x)));
+    const int top = std::max(0, static_cast<int>(std::floor(drawn.y)));
+    const int right = std::min(width, static_cast<int>(std::ceil(drawn.x + drawn.width)));
+    const int bottom = std::min(height, static_cast<int>(std::ceil(drawn.y + drawn.height)));
+    if (window_depth == 0 || right <= left || bottom <= top) return;
+    const unsigned part_width = static_cast<unsigned>(right - left);
+    const unsigned part_height = static_cast<unsigned>(bottom - top);
     Display* display = game.display;
-    const Pixmap pixmap = XCreatePixmap(display, game.window, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height),
+    const Pixmap pixmap = XCreatePixmap(display, game.window, part_width, part_height,
                                         static_cast<unsigned>(window_depth));
     XGCValues values{};
     values.graphics_exposures = False;
     const GC gc = XCreateGC(display, pixmap, GCGraphicsExposures, &values);
-    XCopyArea(display, game.window, pixmap, gc, 0, 0, static_cast<unsigned>(width),
-              static_cast<unsigned>(height), 0, 0);
+    XCopyArea(display, game.window, pixmap, gc, left, top, part_width, part_height, 0, 0);
     XFreeGC(display, gc);
-    XSetWindowBackgroundPixmap(display, game.window, pixmap);
-    kept_picture = {pixmap, width, height};
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = pixmap;
+    const Window part = XCreateWindow(display, game.window, left, top, part_width, part_height, 0,
+                                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap,
+                                      &attributes);
+    XMapWindow(display, part);
+    XSetWindowBackground(display, game.window, BlackPixel(display, DefaultScreen(display)));
+    kept_picture = {part, pixmap, width, height};
 }
 
 // The window is back, painted, or the picture would not fit it: its
 // background is none again, as GLFW made it, so that nothing but the game
-// draws in it.
+// draws in it, and the part goes (leaving its pixels, as nothing is
+// painted where it was).
 void let_go_of_picture(const GameWindow& game) {
-    if (kept_picture.pixmap == None) return;
+    if (kept_picture.part == None) return;
     XSetWindowBackgroundPixmap(game.display, game.window, None);
+    XDestroyWindow(game.display, kept_picture.part);
     XFreePixmap(game.display, kept_picture.pixmap);
     kept_picture = {};
 }
@@ -390,7 +408,9 @@ void start_mapping_again(const GameWindow& game, const MonitorArea& area) {
     // The window manager gave the window back its size from before full
     // screen when it let it go; it comes back at full size already.
     place_on_monitor(game, area);
-    if (kept_picture.width != area.width || kept_picture.height != area.height) let_go_of_picture(game);
+    if (kept_picture.window_width != area.width || kept_picture.window_height != area.height) {
+        let_go_of_picture(game);
+    }
     XMapRaised(display, game.window);
     XFlush(display);
 }
@@ -740,7 +760,7 @@ void follow_desktop() {
     }
 }
 
-void make_way_for_fight(bool picture_stays) {
+void make_way_for_fight(Rectangle unchanged) {
     if (on_wayland()) {
         hide_from_compositor();
         return;
@@ -751,7 +771,7 @@ void make_way_for_fight(bool picture_stays) {
     if (!withdrawn) return;
     const GameWindow game = find_game_window();
     wait_for_pointer_buttons_up(game);
-    if (picture_stays) keep_picture(game);
+    keep_picture(game, unchanged);
     XWithdrawWindow(game.display, game.window, DefaultScreen(game.display));
     XFlush(game.display);
 }

@@ -20,6 +20,8 @@
 // none left after it, the window covers its monitor itself.
 #pragma once
 
+#include "raylib.h"
+
 // Call before InitWindow. Should the X server go away later, the game says
 // so in a line of its own and exits with status 1 (also when a write to it
 // raised SIGPIPE first).
@@ -39,10 +41,11 @@ void watch_pointer_entering();
 void follow_desktop();
 
 // Takes the window out of the way, once no pointer button is held (for at
-// most 3 s). Call right before the fight. `picture_stays`: the menu will
-// look after the fight as it looks now; the window then shows it again as
-// soon as it is back, before the menu is drawn.
-void make_way_for_fight(bool picture_stays);
+// most 3 s). Call right before the fight. `unchanged`: where the menu is
+// drawn on its black, if it will look after the fight as it looks now; the
+// window then shows it again as soon as it is back, before the menu is
+// drawn. An empty rectangle if not.
+void make_way_for_fight(Rectangle unchanged);
 
 // Call right after the fight. Drops every key and click the window got
 // until the fight ended, Escape included, keeping only a close request:

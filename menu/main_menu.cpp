@@ -14,9 +14,11 @@ constexpr int NOTHING = -1;
 
 void play_fight(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
                 std::vector<Ennemy>& roster, bool& running) {
+    // After the fight the focus is on Play: the picture stays if it is
+    // there already, or not shown.
+    const bool unchanged = !focus.shown || focus.button == PLAY;
+    make_way_for_fight(unchanged ? buttons_area(menu) : Rectangle{0, 0, 0, 0});
     menu.clear();
-    // After the fight the focus is on Play.
-    make_way_for_fight(!focus.shown || focus.button == PLAY);
     start_fight(hero, roster);
     focus.button = PLAY;
     if (come_back_after_fight()) running = false;
