@@ -384,8 +384,10 @@ void ask_full_screen_and_focus(const GameWindow& game, unsigned long time) {
     XFlush(display);
 }
 
-// Places the window over the whole of its monitor.
+// Places the window over the whole of its monitor (a monitor that could
+// not be looked up is none: a window of no size is an error).
 void place_on_monitor(const GameWindow& game, const MonitorArea& area) {
+    if (area.width <= 0 || area.height <= 0) return;
     XMoveResizeWindow(game.display, game.window, area.x, area.y,
                       static_cast<unsigned>(area.width), static_cast<unsigned>(area.height));
 }
@@ -523,6 +525,25 @@ void map_again(const GameWindow& game, unsigned long time) {
     const MonitorArea area = find_monitor_area();
     start_mapping_again(game, area);
     finish_mapping_again(game, area, time);
+}
+
+// A window manager that came after the window manages it as it finds it:
+// full screen and the focus are asked for again. But GLFW put the window
+// full screen with no window manager by making it one that no window
+// manager may manage (override-redirect); that is taken back, and it is
+// mapped again to be managed.
+void be_managed(const GameWindow& game) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(game.display, game.window, &attributes) &&
+        attributes.override_redirect) {
+        XSetWindowAttributes managed;
+        managed.override_redirect = False;
+        XChangeWindowAttributes(game.display, game.window, CWOverrideRedirect, &managed);
+        XUnmapWindow(game.display, game.window);
+        map_again(game, mark_with_server(game));
+    } else {
+        ask_full_screen_and_focus(game, mark_with_server(game));
+    }
 }
 
 // Reads the queued keys and clicks and drops them, Escape included (it is
@@ -729,6 +750,7 @@ void make_window_full_screen() {
         window_depth = attributes.depth;
     }
     window_manager_seen = window_manager_running(game);
+    if (window_manager_seen) monitor_seen = find_monitor_area();
 }
 
 void follow_desktop() {
@@ -738,26 +760,13 @@ void follow_desktop() {
     }
     const GameWindow game = find_game_window();
     if (game.display == nullptr) return;
-    monitor_seen = find_monitor_area();
-    if (window_manager_running(game) == window_manager_seen) return;
-    window_manager_seen = !window_manager_seen;
-    if (!window_manager_seen) return;
-    // A window manager that came after the window manages it as it finds
-    // it: full screen and the focus are asked for again. But GLFW put the
-    // window full screen with no window manager by making it one that no
-    // window manager may manage (override-redirect); that is taken back,
-    // and it is mapped again to be managed.
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(game.display, game.window, &attributes) &&
-        attributes.override_redirect) {
-        XSetWindowAttributes managed;
-        managed.override_redirect = False;
-        XChangeWindowAttributes(game.display, game.window, CWOverrideRedirect, &managed);
-        XUnmapWindow(game.display, game.window);
-        map_again(game, mark_with_server(game));
-    } else {
-        ask_full_screen_and_focus(game, mark_with_server(game));
+    if (window_manager_running(game) != window_manager_seen) {
+        window_manager_seen = !window_manager_seen;
+        if (window_manager_seen) be_managed(game);
     }
+    // Where the window comes back after a fight; with no window manager,
+    // it stays where it is.
+    if (window_manager_seen) monitor_seen = find_monitor_area();
 }
 
 void make_way_for_fight(Rectangle unchanged) {
@@ -836,5 +845,10 @@ void leave_screen() {
     // window go. Tearing the graphics down meanwhile would hold up the
     // window manager and the X server, and the menu would stay in sight for
     // as long.
-    if (window_manager_seen) wait_for_frame_gone(game, std::chrono::milliseconds(200));
+    if (!window_manager_seen) return;
+    wait_for_frame_gone(game, std::chrono::milliseconds(200));
+    // The teardown keeps the X server busy for a few milliseconds (the
+    // software renderer's shared image is let go of there): the desktop
+    // first draws again what the window covered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }

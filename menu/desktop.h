@@ -57,5 +57,5 @@ bool come_back_after_fight();
 // Call right before CloseWindow: takes the window off the screen at once,
 // so that the player sees it go on Quit, not once the graphics are torn
 // down; under a window manager, waits for it to take its frame away (for
-// at most 200 ms).
+// at most 200 ms), and 5 ms more for the desktop to draw what was under it.
 void leave_screen();
