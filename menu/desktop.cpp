@@ -164,14 +164,17 @@ bool withdrawn = false;
 // frame drawn in software later (the frame that follows draws the same
 // picture). Let go of once the window is back.
 struct KeptPicture {
-    Window part = None;
     Pixmap pixmap = None;
+    int left = 0, top = 0;
+    unsigned width = 0, height = 0;
+    Window part = None;
     int window_width = 0, window_height = 0;  // the window's size it fits
 };
 KeptPicture kept_picture;
 // The game window's depth, which the picture's pixmap must have.
 int window_depth = 0;
 
+// Takes the picture of the part `drawn`, from the window on the screen.
 void keep_picture(const GameWindow& game, Rectangle drawn) {
     const int width = GetScreenWidth(), height = GetScreenHeight();
     // Whole pixels, inside the window.
@@ -180,24 +183,36 @@ void keep_picture(const GameWindow& game, Rectangle drawn) {
     const int right = std::min(width, static_cast<int>(std::ceil(drawn.x + drawn.width)));
     const int bottom = std::min(height, static_cast<int>(std::ceil(drawn.y + drawn.height)));
     if (window_depth == 0 || right <= left || bottom <= top) return;
-    const unsigned part_width = static_cast<unsigned>(right - left);
-    const unsigned part_height = static_cast<unsigned>(bottom - top);
+    KeptPicture kept;
+    kept.left = left;
+    kept.top = top;
+    kept.width = static_cast<unsigned>(right - left);
+    kept.height = static_cast<unsigned>(bottom - top);
+    kept.window_width = width;
+    kept.window_height = height;
     Display* display = game.display;
-    const Pixmap pixmap = XCreatePixmap(display, game.window, part_width, part_height,
-                                        static_cast<unsigned>(window_depth));
+    kept.pixmap = XCreatePixmap(display, game.window, kept.width, kept.height,
+                                static_cast<unsigned>(window_depth));
     XGCValues values{};
     values.graphics_exposures = False;
-    const GC gc = XCreateGC(display, pixmap, GCGraphicsExposures, &values);
-    XCopyArea(display, game.window, pixmap, gc, left, top, part_width, part_height, 0, 0);
+    const GC gc = XCreateGC(display, kept.pixmap, GCGraphicsExposures, &values);
+    XCopyArea(display, game.window, kept.pixmap, gc, left, top, kept.width, kept.height, 0, 0);
     XFreeGC(display, gc);
+    kept_picture = kept;
+}
+
+// Hangs the picture taken in the withdrawn window, where putting it
+// paints nothing.
+void hang_picture(const GameWindow& game) {
+    if (kept_picture.pixmap == None) return;
+    Display* display = game.display;
     XSetWindowAttributes attributes{};
-    attributes.background_pixmap = pixmap;
-    const Window part = XCreateWindow(display, game.window, left, top, part_width, part_height, 0,
-                                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap,
-                                      &attributes);
-    XMapWindow(display, part);
+    attributes.background_pixmap = kept_picture.pixmap;
+    kept_picture.part = XCreateWindow(display, game.window, kept_picture.left, kept_picture.top,
+                                      kept_picture.width, kept_picture.height, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWBackPixmap, &attributes);
+    XMapWindow(display, kept_picture.part);
     XSetWindowBackground(display, game.window, BlackPixel(display, DefaultScreen(display)));
-    kept_picture = {part, pixmap, width, height};
 }
 
 // The window is back, painted, or the picture would not fit it: its
@@ -205,9 +220,9 @@ void keep_picture(const GameWindow& game, Rectangle drawn) {
 // draws in it, and the part goes (leaving its pixels, as nothing is
 // painted where it was).
 void let_go_of_picture(const GameWindow& game) {
-    if (kept_picture.part == None) return;
+    if (kept_picture.pixmap == None) return;
     XSetWindowBackgroundPixmap(game.display, game.window, None);
-    XDestroyWindow(game.display, kept_picture.part);
+    if (kept_picture.part != None) XDestroyWindow(game.display, kept_picture.part);
     XFreePixmap(game.display, kept_picture.pixmap);
     kept_picture = {};
 }
@@ -782,6 +797,7 @@ void make_way_for_fight(Rectangle unchanged) {
     wait_for_pointer_buttons_up(game);
     keep_picture(game, unchanged);
     XWithdrawWindow(game.display, game.window, DefaultScreen(game.display));
+    hang_picture(game);
     XFlush(game.display);
 }
 
