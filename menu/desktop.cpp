@@ -65,6 +65,10 @@ struct MonitorArea {
     int width = 0, height = 0;
 };
 
+bool same_area(const MonitorArea& a, const MonitorArea& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
 // The window raylib opened: GLFW's only window, whose context is current.
 GameWindow find_game_window() {
     GameWindow game;
@@ -285,14 +289,19 @@ Bool is_exposure(Display*, XEvent* event, XPointer arg) {
     return False;
 }
 
-// No window manager's frame holds the window any more.
-bool on_root(const GameWindow& game) {
+// The window `window` is in, or None if the server could not say.
+Window parent_of(Display* display, Window window) {
     Window root = None, parent = None;
     Window* children = nullptr;
     unsigned count = 0;
-    const Status status = XQueryTree(game.display, game.window, &root, &parent, &children, &count);
+    const Status status = XQueryTree(display, window, &root, &parent, &children, &count);
     if (children != nullptr) XFree(children);
-    return status != 0 && parent == root;
+    return status != 0 ? parent : None;
+}
+
+// No window manager's frame holds the window any more.
+bool on_root(const GameWindow& game) {
+    return parent_of(game.display, game.window) == DefaultRootWindow(game.display);
 }
 
 // Waits, for at most `limit`, until `done()` holds; it is asked again
@@ -432,14 +441,15 @@ void start_mapping_again(const GameWindow& game, const MonitorArea& area) {
     XFlush(display);
 }
 
-// Waits until the window manager has the window managed and on the screen
-// at its full size, where a picture drawn lands. The server is asked at
-// first, on each Expose (the window is on the screen), and every 5 ms: not
-// on every event the window manager's work brings, which would hold that
-// work up behind the questions.
-void wait_until_shown(const GameWindow& game, const MonitorArea& area) {
+// Waits, for at most a second, until `done()` holds. It is asked on each
+// Expose (the window is on the screen), every 5 ms, and at first if
+// `ask_at_first`: not on every event the window manager's work brings,
+// which would hold that work up behind the questions.
+template <typename Done>
+void wait_asking_on_exposures(const GameWindow& game, bool ask_at_first, Done done) {
     Exposure exposure{game.window, false};
     auto next_look = std::chrono::steady_clock::now();
+    if (!ask_at_first) next_look += std::chrono::milliseconds(5);
     wait_until(game, std::chrono::seconds(1), [&] {
         XEvent event;
         XCheckIfEvent(game.display, &event, is_exposure, reinterpret_cast<XPointer>(&exposure));
@@ -447,23 +457,20 @@ void wait_until_shown(const GameWindow& game, const MonitorArea& area) {
         if (!exposure.seen && now < next_look) return false;
         exposure.seen = false;
         next_look = now + std::chrono::milliseconds(5);
-        return shown_full_screen(game, area);
+        return done();
     });
 }
 
-// Waits, for at most a second, until the window mapped again is on the
-// screen: for an Expose, looking at the server only every 5 ms, so that a
-// window manager mapping it is not held up behind the game's questions.
+// Waits until the window manager has the window managed and on the screen
+// at its full size, where a picture drawn lands.
+void wait_until_shown(const GameWindow& game, const MonitorArea& area) {
+    wait_asking_on_exposures(game, true, [&] { return shown_full_screen(game, area); });
+}
+
+// Waits until the window mapped again is on the screen, asking nothing
+// before the first Expose or 5 ms.
 void wait_until_on_screen(const GameWindow& game) {
-    Exposure exposure{game.window, false};
-    auto next_look = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
-    wait_until(game, std::chrono::seconds(1), [&] {
-        XEvent event;
-        XCheckIfEvent(game.display, &event, is_exposure, reinterpret_cast<XPointer>(&exposure));
-        if (exposure.seen) return true;
-        const auto now = std::chrono::steady_clock::now();
-        if (now < next_look) return false;
-        next_look = now + std::chrono::milliseconds(5);
+    wait_asking_on_exposures(game, false, [&] {
         XWindowAttributes attributes;
         return XGetWindowAttributes(game.display, game.window, &attributes) &&
                attributes.map_state == IsViewable;
@@ -476,12 +483,8 @@ Window find_frame(const GameWindow& game) {
     const Window root = DefaultRootWindow(game.display);
     Window window = game.window;
     for (;;) {
-        Window parent = None, found_root = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        const Status status = XQueryTree(game.display, window, &found_root, &parent, &children, &count);
-        if (children != nullptr) XFree(children);
-        if (status == 0) return None;
+        const Window parent = parent_of(game.display, window);
+        if (parent == None) return None;
         if (parent == root) return window == game.window ? None : window;
         window = parent;
     }
@@ -822,8 +825,7 @@ bool come_back_after_fight() {
         window_manager_seen = window_manager_running(game);
         window_manager_just_asked = true;
         const MonitorArea area = find_monitor_area();
-        if (area.x != monitor_seen.x || area.y != monitor_seen.y || area.width != monitor_seen.width ||
-            area.height != monitor_seen.height) {
+        if (!same_area(area, monitor_seen)) {
             let_go_of_picture(game);
             place_on_monitor(game, area);
             monitor_seen = area;
