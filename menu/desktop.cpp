@@ -416,15 +416,47 @@ void place_on_monitor(const GameWindow& game, const MonitorArea& area) {
                       static_cast<unsigned>(area.width), static_cast<unsigned>(area.height));
 }
 
+// What the events queued since the window was withdrawn say of the window
+// manager letting it go, as of the last of each kind.
+struct LettingGo {
+    Window window;
+    Window root;
+    Atom wm_state;
+    bool on_root;    // it was reparented to the root
+    bool withdrawn;  // its WM_STATE was deleted
+};
+
+// Only looked at: GLFW handles them after the fight, as any other.
+Bool note_letting_go(Display*, XEvent* event, XPointer arg) {
+    LettingGo* seen = reinterpret_cast<LettingGo*>(arg);
+    if (event->type == ReparentNotify && event->xreparent.window == seen->window) {
+        seen->on_root = event->xreparent.parent == seen->root;
+    } else if (event->type == PropertyNotify && event->xproperty.window == seen->window &&
+               event->xproperty.atom == seen->wm_state) {
+        seen->withdrawn = event->xproperty.state == PropertyDelete;
+    }
+    return False;
+}
+
+// ICCCM: the window manager has let the withdrawn window go once the
+// window is back on the root and its WM_STATE is withdrawn (or gone). The
+// server is asked only what the queue does not tell: the questions would
+// come right before the map, where the player waits.
+bool let_go(const GameWindow& game) {
+    LettingGo seen{game.window, DefaultRootWindow(game.display), atom(game.display, "WM_STATE"),
+                   false, false};
+    XEvent event;
+    XCheckIfEvent(game.display, &event, note_letting_go, reinterpret_cast<XPointer>(&seen));
+    return (seen.withdrawn || wm_state(game) == WithdrawnState) && (seen.on_root || on_root(game));
+}
+
 // Maps the window again under a window manager, full screen and raised.
 void start_mapping_again(const GameWindow& game, const MonitorArea& area) {
     Display* display = game.display;
-    // ICCCM: a withdrawn window is mapped again only once the window
-    // manager has let it go; one that is still at it would undo, after the
-    // map, the state asked for before it.
-    wait_until(game, std::chrono::seconds(1), [&] {
-        return wm_state(game) == WithdrawnState && on_root(game);
-    });
+    // A withdrawn window is mapped again only once the window manager has
+    // let it go; one that is still at it would undo, after the map, the
+    // state asked for before it.
+    wait_until(game, std::chrono::seconds(1), [&] { return let_go(game); });
     // A window manager forgets a withdrawn window's state: full screen is
     // asked for in the property before the map, and again once the window
     // is managed.
@@ -813,15 +845,20 @@ bool come_back_after_fight() {
     }
     const GameWindow game = find_game_window();
     if (game.display == nullptr) return drop_fight_input();
+    // The window is mapped again where it was, at once, and nothing is
+    // asked of the server until it is on the screen: the window manager's
+    // work to put it there would wait behind every question. The fight's
+    // input is dropped then; being off the screen until then, the window got
+    // none since. Whether a window manager still runs, and where the monitor
+    // is now, are asked last.
+    if (withdrawn) {
+        start_mapping_again(game, monitor_seen);
+        wait_until_on_screen(game);
+    }
     const Mark end_mark = send_mark(game);
-    // The window is mapped again where it was, at once, and the fight's
-    // input is dropped meanwhile. Whether a window manager still runs, and
-    // where the monitor is now, are asked once it is on the screen.
-    if (withdrawn) start_mapping_again(game, monitor_seen);
     const unsigned long end = wait_for_mark(game, end_mark);
     if (drop_fight_input()) return true;
     if (withdrawn) {
-        wait_until_on_screen(game);
         window_manager_seen = window_manager_running(game);
         window_manager_just_asked = true;
         const MonitorArea area = find_monitor_area();
