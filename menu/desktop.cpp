@@ -800,11 +800,11 @@ void make_window_full_screen() {
         window_depth = attributes.depth;
     }
     // GLFW waits for an input method to come: Xlib then hears of every
-    // change of the root window's properties (a window manager makes a few
-    // on each click and each map), and asks the server for the atom
-    // XIM_SERVERS on each, as long as no input method has made it. Once
-    // made, Xlib remembers it, and those events cost no round trip, ahead of
-    // the click they come with.
+    // change of the root window's properties (openbox makes one on each
+    // click, ahead of the click, and a few on each map), and asks the
+    // server for the atom XIM_SERVERS on each, as long as no input method
+    // has made it. Once made, Xlib remembers it, and those events cost no
+    // round trip.
     atom(game.display, "XIM_SERVERS");
     window_manager_seen = window_manager_running(game);
     if (window_manager_seen) monitor_seen = find_monitor_area();
