@@ -167,8 +167,16 @@ bool withdrawn = false;
 // the menu the moment it is on the screen, painted by the server, not a
 // frame drawn in software later (the frame that follows draws the same
 // picture). Let go of once the window is back.
+//
+// The pixmap, and the GC that copies into it, stay from fight to fight
+// while the picture's size does not change: made as Play is pressed, they
+// kept the player waiting, and the X server too, which fills a new
+// pixmap's pages.
 struct KeptPicture {
     Pixmap pixmap = None;
+    unsigned pixmap_width = 0, pixmap_height = 0;
+    GC gc = nullptr;
+    bool taken = false;  // the pixmap holds the picture of the fight under way
     int left = 0, top = 0;
     unsigned width = 0, height = 0;
     Window part = None;
@@ -187,35 +195,49 @@ void keep_picture(const GameWindow& game, Rectangle drawn) {
     const int right = std::min(width, static_cast<int>(std::ceil(drawn.x + drawn.width)));
     const int bottom = std::min(height, static_cast<int>(std::ceil(drawn.y + drawn.height)));
     if (window_depth == 0 || right <= left || bottom <= top) return;
-    KeptPicture kept;
+    KeptPicture& kept = kept_picture;
+    Display* display = game.display;
     kept.left = left;
     kept.top = top;
     kept.width = static_cast<unsigned>(right - left);
     kept.height = static_cast<unsigned>(bottom - top);
     kept.window_width = width;
     kept.window_height = height;
-    Display* display = game.display;
-    kept.pixmap = XCreatePixmap(display, game.window, kept.width, kept.height,
-                                static_cast<unsigned>(window_depth));
-    XGCValues values{};
-    values.graphics_exposures = False;
-    const GC gc = XCreateGC(display, kept.pixmap, GCGraphicsExposures, &values);
-    XCopyArea(display, game.window, kept.pixmap, gc, left, top, kept.width, kept.height, 0, 0);
-    XFreeGC(display, gc);
-    kept_picture = kept;
+    if (kept.pixmap != None && (kept.pixmap_width != kept.width || kept.pixmap_height != kept.height)) {
+        XFreePixmap(display, kept.pixmap);
+        kept.pixmap = None;
+    }
+    if (kept.pixmap == None) {
+        kept.pixmap = XCreatePixmap(display, game.window, kept.width, kept.height,
+                                    static_cast<unsigned>(window_depth));
+        kept.pixmap_width = kept.width;
+        kept.pixmap_height = kept.height;
+    }
+    if (kept.gc == nullptr) {
+        XGCValues values{};
+        values.graphics_exposures = False;
+        kept.gc = XCreateGC(display, kept.pixmap, GCGraphicsExposures, &values);
+    }
+    XCopyArea(display, game.window, kept.pixmap, kept.gc, left, top, kept.width, kept.height, 0, 0);
+    kept.taken = true;
 }
 
-// Hangs the picture taken in the withdrawn window, where putting it
-// paints nothing.
-void hang_picture(const GameWindow& game) {
-    if (kept_picture.pixmap == None) return;
+// Hangs the picture in the withdrawn window, where putting it paints
+// nothing, if it fits the window's size on `area`.
+void hang_picture(const GameWindow& game, const MonitorArea& area) {
+    KeptPicture& kept = kept_picture;
+    if (!kept.taken) return;
+    if (kept.window_width != area.width || kept.window_height != area.height) {
+        kept.taken = false;
+        return;
+    }
     Display* display = game.display;
     XSetWindowAttributes attributes{};
-    attributes.background_pixmap = kept_picture.pixmap;
-    kept_picture.part = XCreateWindow(display, game.window, kept_picture.left, kept_picture.top,
-                                      kept_picture.width, kept_picture.height, 0, CopyFromParent,
-                                      InputOutput, CopyFromParent, CWBackPixmap, &attributes);
-    XMapWindow(display, kept_picture.part);
+    attributes.background_pixmap = kept.pixmap;
+    kept.part = XCreateWindow(display, game.window, kept.left, kept.top, kept.width, kept.height,
+                              0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap,
+                              &attributes);
+    XMapWindow(display, kept.part);
     XSetWindowBackground(display, game.window, BlackPixel(display, DefaultScreen(display)));
 }
 
@@ -224,11 +246,14 @@ void hang_picture(const GameWindow& game) {
 // draws in it, and the part goes (leaving its pixels, as nothing is
 // painted where it was).
 void let_go_of_picture(const GameWindow& game) {
-    if (kept_picture.pixmap == None) return;
-    XSetWindowBackgroundPixmap(game.display, game.window, None);
-    if (kept_picture.part != None) XDestroyWindow(game.display, kept_picture.part);
-    XFreePixmap(game.display, kept_picture.pixmap);
-    kept_picture = {};
+    KeptPicture& kept = kept_picture;
+    if (!kept.taken) return;
+    if (kept.part != None) {
+        XSetWindowBackgroundPixmap(game.display, game.window, None);
+        XDestroyWindow(game.display, kept.part);
+        kept.part = None;
+    }
+    kept.taken = false;
 }
 
 // The window's monitor as of the menu's last picture: where the window is
@@ -466,9 +491,7 @@ void start_mapping_again(const GameWindow& game, const MonitorArea& area) {
     // The window manager gave the window back its size from before full
     // screen when it let it go; it comes back at full size already.
     place_on_monitor(game, area);
-    if (kept_picture.window_width != area.width || kept_picture.window_height != area.height) {
-        let_go_of_picture(game);
-    }
+    hang_picture(game, area);
     XMapRaised(display, game.window);
     XFlush(display);
 }
@@ -839,7 +862,6 @@ void make_way_for_fight(Rectangle unchanged) {
     wait_for_pointer_buttons_up(game);
     keep_picture(game, unchanged);
     XWithdrawWindow(game.display, game.window, DefaultScreen(game.display));
-    hang_picture(game);
     XFlush(game.display);
 }
 
