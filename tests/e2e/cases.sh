@@ -268,6 +268,14 @@ case_screen_size() {
   wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
   wait_for "the menu laid out for 1024x768" menu_shown
   wait_for "the menu to wait for input" menu_waiting
+  # Played again at the new size: the window makes way and comes back
+  # there too.
+  click_button play
+  wait_for "the second fight" screen_shown 2
+  type_line 4
+  wait_for "the end of the second fight" lines_at_least $((2 * screen_lines + 4))
+  wait_for "the menu back at 1024x768" menu_shown
+  wait_for "the menu to wait for input again" menu_waiting
   click_button quit
   expect_exit 0
   restart_game
