@@ -173,8 +173,7 @@ bool withdrawn = false;
 // kept the player waiting, and the X server too, which fills a new
 // pixmap's pages.
 struct KeptPicture {
-    Pixmap pixmap = None;
-    unsigned pixmap_width = 0, pixmap_height = 0;
+    Pixmap pixmap = None;  // width x height
     GC gc = nullptr;
     bool taken = false;  // the pixmap holds the picture of the fight under way
     int left = 0, top = 0;
@@ -197,21 +196,21 @@ void keep_picture(const GameWindow& game, Rectangle drawn) {
     if (window_depth == 0 || right <= left || bottom <= top) return;
     KeptPicture& kept = kept_picture;
     Display* display = game.display;
-    kept.left = left;
-    kept.top = top;
-    kept.width = static_cast<unsigned>(right - left);
-    kept.height = static_cast<unsigned>(bottom - top);
-    kept.window_width = width;
-    kept.window_height = height;
-    if (kept.pixmap != None && (kept.pixmap_width != kept.width || kept.pixmap_height != kept.height)) {
+    const unsigned part_width = static_cast<unsigned>(right - left);
+    const unsigned part_height = static_cast<unsigned>(bottom - top);
+    if (kept.pixmap != None && (kept.width != part_width || kept.height != part_height)) {
         XFreePixmap(display, kept.pixmap);
         kept.pixmap = None;
     }
+    kept.left = left;
+    kept.top = top;
+    kept.width = part_width;
+    kept.height = part_height;
+    kept.window_width = width;
+    kept.window_height = height;
     if (kept.pixmap == None) {
         kept.pixmap = XCreatePixmap(display, game.window, kept.width, kept.height,
                                     static_cast<unsigned>(window_depth));
-        kept.pixmap_width = kept.width;
-        kept.pixmap_height = kept.height;
     }
     if (kept.gc == nullptr) {
         XGCValues values{};
