@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +92,9 @@ int main() {
     // once, and draws only when the picture may have changed; either way
     // the pass waits for the next events once: after the frame inside
     // EndDrawing (past the 60 FPS limiter), or in PollInputEvents. A still
-    // menu, or a pointer moving over it, costs nothing.
+    // menu, or a pointer moving over it, costs nothing. While a frame is to
+    // be drawn again, the wait lasts until then at most.
+    FrameRepeat frames;
     bool running = true;
     while (running && !WindowShouldClose()) {
         handle_menu(menu, focus, hero, roster, running);
@@ -113,7 +116,18 @@ int main() {
             BeginDrawing();
             ClearBackground(BLACK);
             draw_menu(menu, focus);
+            note_frame(frames, std::chrono::steady_clock::now());
+            if (frames.pending) DisableEventWaiting();
             EndDrawing();
+            EnableEventWaiting();
+        } else if (frames.pending) {
+            wait_for_window_events(frames.last_frame + FRAME_REPEAT_AFTER - std::chrono::steady_clock::now());
+            // raylib's poll, not waiting, takes over what came: a close
+            // request, above all.
+            DisableEventWaiting();
+            PollInputEvents();
+            EnableEventWaiting();
+            if (take_frame_repeat(frames, std::chrono::steady_clock::now())) request_redraw();
         } else {
             PollInputEvents();
         }

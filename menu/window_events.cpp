@@ -117,3 +117,23 @@ bool take_redraw() {
 }
 
 void request_redraw() { events.redraw = true; }
+
+void note_frame(FrameRepeat& frames, std::chrono::steady_clock::time_point now) {
+    frames.pending = now - frames.last_frame < FRAME_REPEAT_AFTER;
+    frames.last_frame = now;
+}
+
+bool take_frame_repeat(FrameRepeat& frames, std::chrono::steady_clock::time_point now) {
+    if (!frames.pending || now - frames.last_frame < FRAME_REPEAT_AFTER) return false;
+    frames.pending = false;
+    return true;
+}
+
+void wait_for_window_events(std::chrono::steady_clock::duration limit) {
+    const double seconds = std::chrono::duration<double>(limit).count();
+    if (seconds > 0) {
+        glfwWaitEventsTimeout(seconds);
+    } else {
+        glfwPollEvents();
+    }
+}

@@ -10,6 +10,7 @@
 // and is never a reason to draw.
 #pragma once
 
+#include <chrono>
 #include <vector>
 
 //----------------------------------------------------------------------------
@@ -23,6 +24,21 @@ struct MenuInput {
     float x = 0, y = 0;  // a press: where, in the window
     int key = 0;         // a key: GLFW's key code, which is raylib's too
     bool shift = false;  // a key: Shift held with it
+};
+
+// A compositor may never show the last of frames drawn in quick
+// succession: mutter on X11 reads a window's picture on one X connection
+// and clears the window's damage on another, and a frame that lands in
+// between is lost. The menu, drawn only when it changes, would then stay
+// black (its first frames) or stale until the next change. So the last of
+// such frames is drawn once more, once no other came for a while.
+constexpr std::chrono::milliseconds FRAME_REPEAT_AFTER{200};
+
+struct FrameRepeat {
+    std::chrono::steady_clock::time_point last_frame{};
+    // The last frame came within FRAME_REPEAT_AFTER of the one before, and
+    // is due again FRAME_REPEAT_AFTER after it.
+    bool pending = false;
 };
 
 //----------------------------------------------------------------------------
@@ -44,4 +60,12 @@ void place_pointer(double x, double y);
 // resize, a change of focus or of iconified state, or a request_redraw.
 bool take_redraw();
 void request_redraw();
+
+// Call as each frame is drawn, with the time.
+void note_frame(FrameRepeat& frames, std::chrono::steady_clock::time_point now);
+// True once when the pending repeat is due at `now`.
+bool take_frame_repeat(FrameRepeat& frames, std::chrono::steady_clock::time_point now);
+// Waits for the window's next events, for at most `limit`, and calls back
+// for those that came; raylib's own state is left to its next poll.
+void wait_for_window_events(std::chrono::steady_clock::duration limit);
 

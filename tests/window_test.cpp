@@ -3,6 +3,7 @@
 // display: CTest runs them under scripts/with-xvfb.sh.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -11,6 +12,7 @@
 #include "game/constants.h"
 #include "menu/button.h"
 #include "menu/main_menu.h"
+#include "menu/window_events.h"
 #include "raylib.h"
 #include "rlgl.h"
 
@@ -208,6 +210,37 @@ TEST(MenuDrawing, FocusMarkOnlyOnceShownAndInsideTheFocusedBox) {
     Capture on_quit([&] { draw_menu(menu, MenuFocus{2, true}); });
     EXPECT_EQ(on_quit.count(kMark, 0, 0, kWidth, 402), 0);  // nothing above Quit's box
     EXPECT_GT(on_quit.count(kMark, 375, 402, 425, 438), 100);
+}
+
+// Frames drawn at the given times (ms), then asked for their repeat at
+// others: the last of frames in quick succession comes once more, once
+// FRAME_REPEAT_AFTER (200 ms) passed with no other.
+struct RepeatCase {
+    const char* name;
+    std::vector<int> frames;
+    std::vector<int> asked;          // in order
+    std::vector<bool> repeat_given;  // at each time asked
+};
+
+TEST(FrameRepeat, LastOfQuickFramesComesOnceMoreWhenTheyStop) {
+    const std::vector<RepeatCase> cases = {
+        {"a lone frame", {1000}, {1100, 1300, 5000}, {false, false, false}},
+        {"two quick frames", {1000, 1100}, {1299, 1300, 1301, 2000}, {false, true, false, false}},
+        {"a third one pushes it back", {1000, 1100, 1250}, {1300, 1449, 1450}, {false, false, true}},
+        {"frames just far enough apart", {1000, 1200, 1400}, {1600, 2000}, {false, false}},
+        {"the repeat itself is not repeated", {1000, 1100, 1300}, {1500, 3000}, {false, false}},
+        {"a quick frame long after a lone one", {1000, 5000, 5050}, {5249, 5250}, {false, true}},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const auto at = [&](int ms) { return start + std::chrono::milliseconds(ms); };
+    for (const RepeatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameRepeat frames;
+        for (int ms : c.frames) note_frame(frames, at(ms));
+        for (size_t i = 0; i < c.asked.size(); ++i) {
+            EXPECT_EQ(take_frame_repeat(frames, at(c.asked[i])), c.repeat_given[i]) << "asked at " << c.asked[i];
+        }
+    }
 }
 
 }  // namespace
