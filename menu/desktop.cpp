@@ -32,6 +32,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "menu/window_events.h"
@@ -846,6 +847,15 @@ void follow_desktop() {
     // Where the window comes back after a fight; with no window manager,
     // it stays where it is.
     if (window_manager_seen) monitor_seen = find_monitor_area();
+}
+
+bool composited() {
+    if (on_wayland()) return false;
+    const GameWindow game = find_game_window();
+    if (game.display == nullptr) return false;
+    // A compositing manager owns this selection (EWMH).
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(game.display));
+    return XGetSelectionOwner(game.display, atom(game.display, selection.c_str())) != None;
 }
 
 void make_way_for_fight(Rectangle unchanged) {

@@ -40,6 +40,12 @@ void watch_pointer_entering();
 // asked for again.
 void follow_desktop();
 
+// Whether a compositing manager shows the X window: it reads the window's
+// picture itself, and may lose a frame (menu/window_events.h). On Wayland
+// the compositor is handed each frame, and on an X server with none the
+// frame is on the screen at once: false.
+bool composited();
+
 // Takes the window out of the way, once no pointer button is held (for at
 // most 3 s). Call right before the fight. `unchanged`: where the menu is
 // drawn on its black, if it will look after the fight as it looks now; the

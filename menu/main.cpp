@@ -117,6 +117,8 @@ int main() {
             ClearBackground(BLACK);
             draw_menu(menu, focus);
             note_frame(frames, std::chrono::steady_clock::now());
+            // Only a compositor can lose a frame.
+            if (frames.pending && !composited()) frames.pending = false;
             if (frames.pending) DisableEventWaiting();
             EndDrawing();
             EnableEventWaiting();

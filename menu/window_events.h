@@ -30,8 +30,9 @@ struct MenuInput {
 // succession: mutter on X11 reads a window's picture on one X connection
 // and clears the window's damage on another, and a frame that lands in
 // between is lost. The menu, drawn only when it changes, would then stay
-// black (its first frames) or stale until the next change. So the last of
-// such frames is drawn once more, once no other came for a while.
+// black (its first frames) or stale until the next change. So, where a
+// compositor shows the window (menu/desktop.h), the last of such frames is
+// drawn once more, once no other came for a while.
 constexpr std::chrono::milliseconds FRAME_REPEAT_AFTER{200};
 
 struct FrameRepeat {
