@@ -624,11 +624,9 @@ void be_managed(const GameWindow& game) {
 // waiting: the menu must come back at once.
 bool drop_fight_input() {
     SetExitKey(KEY_NULL);
-    DisableEventWaiting();
-    PollInputEvents();
+    poll_window_events_now();
     drop_menu_inputs();
     const bool close_requested = WindowShouldClose();
-    EnableEventWaiting();
     SetExitKey(KEY_ESCAPE);
     return close_requested;
 }

@@ -126,9 +126,7 @@ int main() {
             wait_for_window_events(frames.last_frame + FRAME_REPEAT_AFTER - std::chrono::steady_clock::now());
             // raylib's poll, not waiting, takes over what came: a close
             // request, above all.
-            DisableEventWaiting();
-            PollInputEvents();
-            EnableEventWaiting();
+            poll_window_events_now();
             if (take_frame_repeat(frames, std::chrono::steady_clock::now())) request_redraw();
         } else {
             PollInputEvents();

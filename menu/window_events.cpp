@@ -4,6 +4,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "raylib.h"
+
 namespace {
 
 // GLFW calls back with no room for a context of ours: the one window's
@@ -136,4 +138,10 @@ void wait_for_window_events(std::chrono::steady_clock::duration limit) {
     } else {
         glfwPollEvents();
     }
+}
+
+void poll_window_events_now() {
+    DisableEventWaiting();
+    PollInputEvents();
+    EnableEventWaiting();
 }

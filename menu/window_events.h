@@ -69,4 +69,7 @@ bool take_frame_repeat(FrameRepeat& frames, std::chrono::steady_clock::time_poin
 // Waits for the window's next events, for at most `limit`, and calls back
 // for those that came; raylib's own state is left to its next poll.
 void wait_for_window_events(std::chrono::steady_clock::duration limit);
+// raylib's poll, taking what came without waiting for more, though the
+// frame loop waits for events otherwise.
+void poll_window_events_now();
 
