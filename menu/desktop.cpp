@@ -624,7 +624,7 @@ void be_managed(const GameWindow& game) {
 // waiting: the menu must come back at once.
 bool drop_fight_input() {
     SetExitKey(KEY_NULL);
-    poll_window_events_now();
+    PollInputEvents();
     drop_menu_inputs();
     const bool close_requested = WindowShouldClose();
     SetExitKey(KEY_ESCAPE);
@@ -760,10 +760,64 @@ void on_broken_pipe(int) {
     }
 }
 
+struct PressFinding {
+    Window window;
+    std::vector<PressPlace>* places;
+};
+
+// Where a press queued for the window was made, if it is one of the left
+// button's (which GLFW passes on as such): only looked at, GLFW handles it.
+Bool note_press_place(Display*, XEvent* event, XPointer arg) {
+    const PressFinding* finding = reinterpret_cast<const PressFinding*>(arg);
+    if (event->type == ButtonPress && event->xbutton.window == finding->window && event->xbutton.button == Button1) {
+        finding->places->push_back({static_cast<double>(event->xbutton.x), static_cast<double>(event->xbutton.y)});
+    }
+    return False;
+}
+
 }  // namespace
 
-void watch_pointer_entering() {
-    if (!on_wayland()) return;
+void place_queued_presses() {
+    const GameWindow game = find_game_window();
+    if (game.display == nullptr) return;
+    std::vector<PressPlace> places;
+    PressFinding finding{game.window, &places};
+    XEvent event;
+    // XCheckIfEvent also takes in what the connection holds.
+    XCheckIfEvent(game.display, &event, note_press_place, reinterpret_cast<XPointer>(&finding));
+    place_coming_presses(places);
+}
+
+void wait_for_window_input(std::chrono::steady_clock::time_point until) {
+    const GameWindow game = find_game_window();
+    if (game.display == nullptr) {
+        wait_for_window_events(until);
+        return;
+    }
+    if (XEventsQueued(game.display, QueuedAfterFlush) == 0) {
+        int timeout_ms = -1;
+        if (until != std::chrono::steady_clock::time_point::max()) {
+            const auto left = until - std::chrono::steady_clock::now();
+            timeout_ms = static_cast<int>(std::max<long long>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+        }
+        pollfd connection = {ConnectionNumber(game.display), POLLIN, 0};
+        poll(&connection, 1, timeout_ms);
+    }
+    place_queued_presses();
+}
+
+void watch_pointer() {
+    if (!on_wayland()) {
+        // A pointer sweeping over the menu would wake the game for each
+        // motion; where a press was made is read off the queue instead.
+        const GameWindow game = find_game_window();
+        XWindowAttributes attributes;
+        if (game.display == nullptr || !XGetWindowAttributes(game.display, game.window, &attributes)) return;
+        XSelectInput(game.display, game.window, attributes.your_event_mask & ~PointerMotionMask);
+        ask_where_unplaced_presses_are();
+        return;
+    }
     wl_display* display = glfwGetWaylandDisplay();
     wayland_pointer.window = glfwGetWaylandWindow(glfwGetCurrentContext());
     if (display == nullptr || wayland_pointer.window == nullptr) return;

@@ -20,6 +20,8 @@
 // none left after it, the window covers its monitor itself.
 #pragma once
 
+#include <chrono>
+
 #include "raylib.h"
 
 // Call before InitWindow. Should the X server go away later, the game says
@@ -30,10 +32,22 @@ void choose_window_system();
 // Puts the window full screen, on the monitor it opened on.
 void make_window_full_screen();
 
-// Call once, after watch_window_events: on Wayland, the window follows
-// where the pointer enters it, which GLFW does not pass on, so that a
-// press made before any motion is placed where it was made.
-void watch_pointer_entering();
+// Call once, after watch_window_events. On X11 the window takes no
+// pointer motion, which would wake it for nothing while the pointer sweeps
+// over the menu: each press is placed where the X server says it was made,
+// read off the queue before GLFW passes it on. On Wayland, the window
+// follows where the pointer enters it, which GLFW does not pass on, so that
+// a press made before any motion is placed where it was made.
+void watch_pointer();
+
+// The frame loop's wait: until the window's next events, or `until` at the
+// latest (time_point::max(): no limit). raylib's poll, which must not
+// wait, then hands them to GLFW. On X11 the wait is on the X connection,
+// and where the presses among the events were made is read on the way.
+void wait_for_window_input(std::chrono::steady_clock::time_point until);
+// Reads where the presses queued so far were made: call right before a
+// poll that did not come after wait_for_window_input (EndDrawing's).
+void place_queued_presses();
 
 // Call whenever the picture may have changed at the menu: under a window
 // manager that came since the last look, full screen and the focus are

@@ -82,18 +82,17 @@ int main() {
     std::vector<Ennemy> roster;
     create_ennemies(roster);
     SetTargetFPS(60);
-    EnableEventWaiting();
     watch_window_events();
-    watch_pointer_entering();
+    watch_pointer();
     std::vector<Button> menu = create_menu(screen_size);
     MenuFocus focus;
 
     // One pass per batch of input events. The menu acts on what came at
-    // once, and draws only when the picture may have changed; either way
-    // the pass waits for the next events once: after the frame inside
-    // EndDrawing (past the 60 FPS limiter), or in PollInputEvents. A still
-    // menu, or a pointer moving over it, costs nothing. While a frame is to
-    // be drawn again, the wait lasts until then at most.
+    // once, and draws only when the picture may have changed; otherwise the
+    // pass waits for the next events, and raylib's poll, which never waits,
+    // takes them in. A still menu, or a pointer moving over it, costs
+    // nothing. While a frame is to be drawn again, the wait lasts until
+    // then at most.
     FrameRepeat frames;
     bool running = true;
     while (running && !WindowShouldClose()) {
@@ -119,17 +118,13 @@ int main() {
             note_frame(frames, std::chrono::steady_clock::now());
             // Only a compositor can lose a frame.
             if (frames.pending && !composited()) frames.pending = false;
-            if (frames.pending) DisableEventWaiting();
+            place_queued_presses();
             EndDrawing();
-            EnableEventWaiting();
-        } else if (frames.pending) {
-            wait_for_window_events(frames.last_frame + FRAME_REPEAT_AFTER - std::chrono::steady_clock::now());
-            // raylib's poll, not waiting, takes over what came: a close
-            // request, above all.
-            poll_window_events_now();
-            if (take_frame_repeat(frames, std::chrono::steady_clock::now())) request_redraw();
         } else {
+            wait_for_window_input(frames.pending ? frames.last_frame + FRAME_REPEAT_AFTER
+                                                 : std::chrono::steady_clock::time_point::max());
             PollInputEvents();
+            if (take_frame_repeat(frames, std::chrono::steady_clock::now())) request_redraw();
         }
     }
     leave_screen();

@@ -4,8 +4,6 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "raylib.h"
-
 namespace {
 
 // GLFW calls back with no room for a context of ours: the one window's
@@ -16,6 +14,10 @@ struct WindowEvents {
     // after the motion (or, on X11, the entering) that brought the pointer
     // there, and GLFW says nothing of where the press itself was.
     double pointer_x = 0, pointer_y = 0;
+    // Where the coming presses were made, and the next one's.
+    std::vector<PressPlace> coming_places;
+    size_t next_place = 0;
+    bool ask_for_unplaced = false;
     bool redraw = true;  // the first frame
     GLFWmousebuttonfun mouse_button = nullptr;
     GLFWcursorposfun cursor_position = nullptr;
@@ -39,8 +41,15 @@ void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
     if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) return;
     MenuInput press;
     press.kind = MENU_INPUT_PRESS;
-    press.x = static_cast<float>(events.pointer_x);
-    press.y = static_cast<float>(events.pointer_y);
+    if (events.next_place < events.coming_places.size()) {
+        const PressPlace& place = events.coming_places[events.next_place++];
+        press.x = static_cast<float>(place.x);
+        press.y = static_cast<float>(place.y);
+    } else {
+        press.x = static_cast<float>(events.pointer_x);
+        press.y = static_cast<float>(events.pointer_y);
+        press.unplaced = events.ask_for_unplaced;
+    }
     events.inputs.push_back(press);
 }
 
@@ -102,15 +111,37 @@ void watch_window_events() {
 std::vector<MenuInput> take_menu_inputs() {
     std::vector<MenuInput> taken;
     taken.swap(events.inputs);
+    // One question for all: the pointer is where it is now.
+    bool asked = false;
+    for (MenuInput& input : taken) {
+        if (input.kind != MENU_INPUT_PRESS || !input.unplaced) continue;
+        GLFWwindow* window = glfwGetCurrentContext();
+        if (!asked && window != nullptr) glfwGetCursorPos(window, &events.pointer_x, &events.pointer_y);
+        asked = true;
+        input.x = static_cast<float>(events.pointer_x);
+        input.y = static_cast<float>(events.pointer_y);
+        input.unplaced = false;
+    }
     return taken;
 }
 
-void drop_menu_inputs() { events.inputs.clear(); }
+void drop_menu_inputs() {
+    events.inputs.clear();
+    events.coming_places.clear();
+    events.next_place = 0;
+}
 
 void place_pointer(double x, double y) {
     events.pointer_x = x;
     events.pointer_y = y;
 }
+
+void place_coming_presses(const std::vector<PressPlace>& places) {
+    events.coming_places = places;
+    events.next_place = 0;
+}
+
+void ask_where_unplaced_presses_are() { events.ask_for_unplaced = true; }
 
 bool take_redraw() {
     const bool due = events.redraw;
@@ -131,17 +162,15 @@ bool take_frame_repeat(FrameRepeat& frames, std::chrono::steady_clock::time_poin
     return true;
 }
 
-void wait_for_window_events(std::chrono::steady_clock::duration limit) {
-    const double seconds = std::chrono::duration<double>(limit).count();
+void wait_for_window_events(std::chrono::steady_clock::time_point until) {
+    if (until == std::chrono::steady_clock::time_point::max()) {
+        glfwWaitEvents();
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
     if (seconds > 0) {
         glfwWaitEventsTimeout(seconds);
     } else {
         glfwPollEvents();
     }
-}
-
-void poll_window_events_now() {
-    DisableEventWaiting();
-    PollInputEvents();
-    EnableEventWaiting();
 }

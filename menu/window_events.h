@@ -6,8 +6,9 @@
 // raylib's own still called first, to keep every press where it was made,
 // every key with its modifiers, and whether the picture needs drawing
 // again. Only GLFW's public calls are used, so it works on X11 and on
-// Wayland alike. A moving pointer is followed, to place the next press,
-// and is never a reason to draw.
+// Wayland alike. A press is placed where the window system said it was
+// made, or else where the pointer was last seen moving or entering; a
+// moving pointer is never a reason to draw.
 #pragma once
 
 #include <chrono>
@@ -22,6 +23,7 @@ enum MenuInputKind { MENU_INPUT_PRESS, MENU_INPUT_KEY };
 struct MenuInput {
     MenuInputKind kind = MENU_INPUT_PRESS;
     float x = 0, y = 0;  // a press: where, in the window
+    bool unplaced = false;  // a press not placed yet: take_menu_inputs places it
     int key = 0;         // a key: GLFW's key code, which is raylib's too
     bool shift = false;  // a key: Shift held with it
 };
@@ -57,6 +59,17 @@ void drop_menu_inputs();
 // callbacks told (menu/desktop.h): the next press is placed there.
 void place_pointer(double x, double y);
 
+// Where the presses queued for the window, not yet passed on by GLFW, were
+// made, oldest first, as the window system tells (menu/desktop.h): GLFW
+// says nothing of where a press was. They replace the places told before.
+struct PressPlace {
+    double x = 0, y = 0;
+};
+void place_coming_presses(const std::vector<PressPlace>& places);
+// For a window that follows no motion (menu/desktop.h): a press beyond the
+// places told is placed where GLFW finds the pointer as the menu takes it.
+void ask_where_unplaced_presses_are();
+
 // True once since the picture may have changed: an expose, a move or a
 // resize, a change of focus or of iconified state, or a request_redraw.
 bool take_redraw();
@@ -66,10 +79,8 @@ void request_redraw();
 void note_frame(FrameRepeat& frames, std::chrono::steady_clock::time_point now);
 // True once when the pending repeat is due at `now`.
 bool take_frame_repeat(FrameRepeat& frames, std::chrono::steady_clock::time_point now);
-// Waits for the window's next events, for at most `limit`, and calls back
-// for those that came; raylib's own state is left to its next poll.
-void wait_for_window_events(std::chrono::steady_clock::duration limit);
-// raylib's poll, taking what came without waiting for more, though the
-// frame loop waits for events otherwise.
-void poll_window_events_now();
+// Waits for the window's next events, until `until` at the latest
+// (time_point::max(): no limit), and calls back for those that came;
+// raylib's own state is left to its next poll, which must not wait.
+void wait_for_window_events(std::chrono::steady_clock::time_point until);
 
