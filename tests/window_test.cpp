@@ -1,6 +1,7 @@
-// Window tests: the raylib the game is built with, and the menu buttons'
-// layout and drawing. They open a real 800 x 600 window, so they need a
-// display: CTest runs them under scripts/with-xvfb.sh.
+// Window tests: the raylib the game is built with, the menu buttons'
+// layout and drawing, and where the window places a press. They open a
+// real 800 x 600 window, so they need a display: CTest runs them under
+// scripts/with-xvfb.sh.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,10 +12,22 @@
 
 #include "game/constants.h"
 #include "menu/button.h"
+#include "menu/desktop.h"
 #include "menu/main_menu.h"
 #include "menu/window_events.h"
 #include "raylib.h"
 #include "rlgl.h"
+
+// Xlib names a type Font, as raylib does, and its macros (None, Bool...)
+// would reach into GoogleTest: it comes last, its Font renamed.
+#define Font XFont
+#define GLFW_INCLUDE_NONE
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#undef Font
 
 bool operator==(Color a, Color b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -241,6 +254,106 @@ TEST(FrameRepeat, LastOfQuickFramesComesOnceMoreWhenTheyStop) {
             EXPECT_EQ(take_frame_repeat(frames, at(c.asked[i])), c.repeat_given[i]) << "asked at " << c.asked[i];
         }
     }
+}
+
+
+// Presses made with a pointer the X server drives (XTest), on a connection
+// of its own, as a player's mouse would make them; the window takes them
+// in as the frame loop does. The window follows no pointer motion.
+class PressPlaces : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        watch_window_events();
+        watch_pointer();
+    }
+
+    void SetUp() override {
+        mouse_ = XOpenDisplay(nullptr);
+        ASSERT_NE(mouse_, nullptr);
+        origin_ = GetWindowPosition();
+        move_to({5, 5});
+        XSync(mouse_, False);
+        take_presses(0);
+        drop_menu_inputs();
+    }
+    void TearDown() override {
+        if (mouse_ != nullptr) XCloseDisplay(mouse_);
+    }
+
+    void move_to(Vector2 point) {
+        XTestFakeMotionEvent(mouse_, DefaultScreen(mouse_), static_cast<int>(origin_.x + point.x),
+                             static_cast<int>(origin_.y + point.y), CurrentTime);
+    }
+    void click_at(Vector2 point) {
+        move_to(point);
+        XTestFakeButtonEvent(mouse_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(mouse_, 1, False, CurrentTime);
+    }
+
+    // The frame loop's wait and poll, until `count` presses came (2 s at
+    // most), or for 100 ms if none is awaited.
+    static std::vector<MenuInput> take_presses(size_t count) {
+        std::vector<MenuInput> presses;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(count > 0 ? 2000 : 100);
+        while (presses.size() < count || count == 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= give_up) break;
+            wait_for_window_input(std::min(give_up, now + std::chrono::milliseconds(50)));
+            PollInputEvents();
+            for (const MenuInput& input : take_menu_inputs()) {
+                if (input.kind == MENU_INPUT_PRESS) presses.push_back(input);
+            }
+        }
+        return presses;
+    }
+
+    Display* mouse_ = nullptr;
+    Vector2 origin_{};
+};
+
+TEST_F(PressPlaces, EachPressIsPlacedWhereItWasMadeThoughThePointerMovedOn) {
+    const std::vector<Vector2> points = {{100, 120}, {640, 90}, {333, 517}};
+    for (const Vector2& point : points) click_at(point);
+    move_to({700, 500});
+    XSync(mouse_, False);
+    const std::vector<MenuInput> presses = take_presses(points.size());
+    ASSERT_EQ(presses.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(presses[i].x, points[i].x) << "press " << i;
+        EXPECT_EQ(presses[i].y, points[i].y) << "press " << i;
+    }
+}
+
+// A press that a poll took in before the queue was read (one that came
+// while a frame was drawn) is placed where the pointer is.
+TEST_F(PressPlaces, APressTakenInUnreadIsPlacedWhereThePointerIs) {
+    click_at({250, 400});
+    XSync(mouse_, False);
+    std::vector<MenuInput> presses;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (presses.empty() && std::chrono::steady_clock::now() < give_up) {
+        PollInputEvents();
+        presses = take_menu_inputs();
+    }
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].x, 250);
+    EXPECT_EQ(presses[0].y, 400);
+}
+
+TEST_F(PressPlaces, APointerSweepingOverTheWindowSendsItNoEvent) {
+    for (int step = 0; step < 50; ++step) move_to({100.0f + 10 * step, 300});
+    XSync(mouse_, False);
+    Display* display = glfwGetX11Display();
+    const Window window = glfwGetX11Window(glfwGetCurrentContext());
+    // Once the server has answered, whatever the motion sent is queued.
+    XSync(display, False);
+    XEvent event;
+    EXPECT_FALSE(XCheckTypedWindowEvent(display, window, MotionNotify, &event));
+    click_at({120, 140});
+    XSync(mouse_, False);
+    const std::vector<MenuInput> presses = take_presses(1);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].x, 120);
 }
 
 }  // namespace
