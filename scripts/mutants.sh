@@ -127,7 +127,14 @@ mutant focus_stays_after_a_fight menu/main_menu.cpp \
 # The window round a fight.
 mutant close_request_in_fight_forgotten menu/main_menu.cpp \
   'if (come_back_after_fight()) running = false;' 'come_back_after_fight();' 'close_mid_fight$'
-mutant idle_menu_spins menu/main.cpp $'    EnableEventWaiting();\n' '' 'e2e\.idle$'
+mutant idle_menu_spins menu/desktop.cpp 'int timeout_ms = -1;' 'int timeout_ms = 0;' 'e2e\.idle$'
+# Where a press was made, with no pointer motion taken.
+mutant press_places_never_read menu/desktop.cpp \
+  $'    place_coming_presses(places);\n' $'    place_coming_presses({});\n' 'window_tests$'
+mutant unread_press_placed_where_pointer_was menu/window_events.cpp \
+  'press.unplaced = events.ask_for_unplaced;' 'press.unplaced = false;' 'window_tests$'
+mutant pointer_motion_taken menu/desktop.cpp \
+  'attributes.your_event_mask & ~PointerMotionMask' 'attributes.your_event_mask' 'window_tests$'
 mutant no_activation_asked_after_fight menu/desktop.cpp \
   $'    send_to_window_manager(game, atom(display, "_NET_ACTIVE_WINDOW"), 1, user_time, None);\n' '' \
   'round_trip$'
