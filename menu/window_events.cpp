@@ -11,8 +11,9 @@ namespace {
 struct WindowEvents {
     std::vector<MenuInput> inputs;
     // Where the pointer is, as the events so far have told: a press comes
-    // after the motion (or, on X11, the entering) that brought the pointer
-    // there, and GLFW says nothing of where the press itself was.
+    // after the motion (or the entering) that brought the pointer there,
+    // and GLFW says nothing of where the press itself was. A window that
+    // follows no motion is told where its presses were instead.
     double pointer_x = 0, pointer_y = 0;
     // Where the coming presses were made, and the next one's.
     std::vector<PressPlace> coming_places;
@@ -112,10 +113,10 @@ std::vector<MenuInput> take_menu_inputs() {
     std::vector<MenuInput> taken;
     taken.swap(events.inputs);
     // One question for all: the pointer is where it is now.
+    GLFWwindow* window = glfwGetCurrentContext();
     bool asked = false;
     for (MenuInput& input : taken) {
         if (input.kind != MENU_INPUT_PRESS || !input.unplaced) continue;
-        GLFWwindow* window = glfwGetCurrentContext();
         if (!asked && window != nullptr) glfwGetCursorPos(window, &events.pointer_x, &events.pointer_y);
         asked = true;
         input.x = static_cast<float>(events.pointer_x);

@@ -22,10 +22,10 @@ enum MenuInputKind { MENU_INPUT_PRESS, MENU_INPUT_KEY };
 // A press of the left button, or a key pressed, in the order they came.
 struct MenuInput {
     MenuInputKind kind = MENU_INPUT_PRESS;
-    float x = 0, y = 0;  // a press: where, in the window
-    bool unplaced = false;  // a press not placed yet: take_menu_inputs places it
-    int key = 0;         // a key: GLFW's key code, which is raylib's too
-    bool shift = false;  // a key: Shift held with it
+    float x = 0, y = 0;     // a press: where, in the window
+    bool unplaced = false;  // a press: not placed yet (take_menu_inputs places it)
+    int key = 0;            // a key: GLFW's key code, which is raylib's too
+    bool shift = false;     // a key: Shift held with it
 };
 
 // A compositor may never show the last of frames drawn in quick
