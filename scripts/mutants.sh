@@ -4,9 +4,17 @@
 # fast.
 #
 # Usage: scripts/mutants.sh [FUZZ_SECONDS] [SEEDS]
+#        scripts/mutants.sh --check [BUILD_DIR]
 #   FUZZ_SECONDS  fuzzing time per copy (default 60)
 #   SEEDS         seed directory for the fuzzer (default tests/fuzz/corpus;
 #                 an empty directory shows what the fuzzer finds unaided)
+#   --check       builds and runs nothing: tells whether every copy still
+#                 applies to the files as they are in this tree, committed
+#                 or not (the tree being built is the one the copies must
+#                 fit), naming each that does not; with BUILD_DIR, also
+#                 whether the cases each copy names are among the tests
+#                 there (a name matching none would make ctest fail, and
+#                 the copy count as caught). The mutants_apply test runs it.
 #
 # Run by hand, not in CI: a copy that survives costs FUZZ_SECONDS plus a
 # test run. The committed tree is cloned into a scratch directory, so the
@@ -22,6 +30,12 @@
 # scripts/fuzz.sh needs, and what the tests need (scripts/setup.sh).
 set -euo pipefail
 
+check=no
+if [ "${1:-}" = --check ]; then
+  check=yes
+  check_build=${2:-}
+  set --
+fi
 seconds=${1:-60}
 [[ $seconds =~ ^[0-9]+$ ]] || { echo "mutants: FUZZ_SECONDS must be a whole number" >&2; exit 2; }
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -138,27 +152,76 @@ mutant pointer_motion_taken menu/desktop.cpp \
 mutant no_activation_asked_after_fight menu/desktop.cpp \
   $'    send_to_window_manager(game, atom(display, "_NET_ACTIVE_WINDOW"), 1, user_time, None);\n' '' \
   'round_trip$'
+# A new picture each fight, the one before never freed.
 mutant kept_picture_never_freed menu/desktop.cpp \
-  $'    XFreePixmap(game.display, kept_picture.pixmap);\n' '' 'quick_fights$'
+  'if (kept.pixmap == None) {' 'if (true) {' 'quick_fights$'
+# The harness: mutants.sh --check itself.
+mutant check_passes_a_copy_that_does_not_apply scripts/mutants.sh \
+  $'      broken=$((broken + 1))\n    elif cmp' $'      :\n    elif cmp' 'mutants_check$'
+mutant check_passes_a_case_that_names_no_test scripts/mutants.sh \
+  $'grep -Eq -- "${cases[$i]}" <<<"$tests"; then\n' $'false; then\n' 'mutants_check$'
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-mutants.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+
+# Replaces the one occurrence of FIND in FILE by REPLACE, literally.
+apply() { # file find replace
+  FIND=$2 REPLACE=$3 perl -0777 -i -pe '
+    my $n = () = /\Q$ENV{FIND}\E/g;
+    die "occurs $n times\n" if $n != 1;
+    s/\Q$ENV{FIND}\E/$ENV{REPLACE}/;' "$1"
+}
+
+if [ "$check" = yes ]; then
+  # Each copy on a file of its own in the scratch directory, so that the
+  # tree is never written to.
+  tests=
+  if [ -n "$check_build" ]; then
+    # Listed from a copy of its test files: ctest, even when it only lists,
+    # writes its log there, which would be the log of the run this check
+    # may be part of.
+    mkdir "$scratch/tests"
+    (cd "$check_build" && find . -name CTestTestfile.cmake -exec cp --parents -t "$scratch/tests" {} +)
+    tests=$(ctest --test-dir "$scratch/tests" -N | sed -n 's/^ *Test *#[0-9]*: //p')
+    [ -n "$tests" ] || { echo "mutants: no tests in $check_build" >&2; exit 1; }
+  fi
+  broken=0
+  for i in "${!names[@]}"; do
+    if [ ! -f "$root/${files[$i]}" ]; then
+      echo "mutants: ${names[$i]} names ${files[$i]}, which does not exist" >&2
+      broken=$((broken + 1))
+      continue
+    fi
+    cp "$root/${files[$i]}" "$scratch/copy"
+    if ! apply "$scratch/copy" "${finds[$i]}" "${replaces[$i]}" 2>"$scratch/apply.err"; then
+      echo "mutants: ${names[$i]} no longer applies to ${files[$i]}: $(cat "$scratch/apply.err")" >&2
+      echo "mutants: looked for: ${finds[$i]}" >&2
+      broken=$((broken + 1))
+    elif cmp -s "$root/${files[$i]}" "$scratch/copy"; then
+      echo "mutants: ${names[$i]} changes nothing in ${files[$i]}" >&2
+      broken=$((broken + 1))
+    fi
+    if [ -n "$tests" ] && [ -n "${cases[$i]}" ] && ! grep -Eq -- "${cases[$i]}" <<<"$tests"; then
+      echo "mutants: ${names[$i]} names cases that match no test: ${cases[$i]}" >&2
+      broken=$((broken + 1))
+    fi
+  done
+  if [ "$broken" -ne 0 ]; then
+    echo "mutants: $broken of ${#names[@]} copies are broken" >&2
+    exit 1
+  fi
+  echo "mutants: all ${#names[@]} copies apply${tests:+, and name tests in $check_build}"
+  exit 0
+fi
+
 src=$scratch/src
 git clone -q "$root" "$src"
 echo "mutants: $(git -C "$src" log -1 --format='%h %s'), scratch $scratch"
 seeds=${seeds:-$src/tests/fuzz/corpus}
 
-# Replaces the one occurrence of FIND in FILE by REPLACE, literally.
-apply() {
-  FIND=$2 REPLACE=$3 perl -0777 -i -pe '
-    my $n = () = /\Q$ENV{FIND}\E/g;
-    die "occurs $n times\n" if $n != 1;
-    s/\Q$ENV{FIND}\E/$ENV{REPLACE}/;' "$src/$1"
-}
-
 # Every copy must apply before any time is spent.
 for i in "${!names[@]}"; do
-  if ! apply "${files[$i]}" "${finds[$i]}" "${replaces[$i]}" 2>"$scratch/apply.err"; then
+  if ! apply "$src/${files[$i]}" "${finds[$i]}" "${replaces[$i]}" 2>"$scratch/apply.err"; then
     echo "mutants: ${names[$i]} no longer applies to ${files[$i]}: $(cat "$scratch/apply.err")" >&2
     echo "mutants: looked for: ${finds[$i]}" >&2
     exit 1
@@ -274,7 +337,7 @@ fi
 
 for i in "${!names[@]}"; do
   echo "mutants: ${names[$i]}"
-  apply "${files[$i]}" "${finds[$i]}" "${replaces[$i]}"
+  apply "$src/${files[$i]}" "${finds[$i]}" "${replaces[$i]}"
   play_copy "${files[$i]}" "${cases[$i]}"
   git -C "$src" checkout -q -- "${files[$i]}"
   row "${names[$i]}"
