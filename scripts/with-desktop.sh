@@ -7,7 +7,11 @@
 # line each: tests/CMakeLists.txt asks it which desktops each end-to-end
 # case runs on.
 #
-# The command gets a D-Bus session, QEROVIN_DESKTOP=DESKTOP,
+# with-desktop.sh --traits DESKTOP prints what the desktop is like, as the
+# command gets it in QEROVIN_TRAITS (see the table below); the end-to-end
+# cases ask for traits, never for a desktop's name.
+#
+# The command gets a D-Bus session, QEROVIN_DESKTOP=DESKTOP, QEROVIN_TRAITS,
 # QEROVIN_SCREEN=WIDTHxHEIGHT (a monitor's size) and QEROVIN_DESKTOP_LOG, the file that the
 # window manager's output goes to (on Xvfb, QEROVIN_WM_PID, its process);
 # on X11 and with Xwayland, DISPLAY; on a Wayland desktop, WAYLAND_DISPLAY
@@ -53,6 +57,46 @@ desktops=(
   "kwin_dual     dual"
 )
 
+# What each desktop is like, as the cases need to know it:
+#   window_manager      something manages the windows (and a terminal can
+#                       be shown beside the game)
+#   reparents           the window manager puts each window in a frame
+#   ewmh                it names itself on the root window, as EWMH has it
+#   composites          a compositing manager draws the screen (on X11, it
+#                       owns _NET_WM_CM_S0)
+#   focus_stealing_prevention
+#                       raised above the window manager's default (KWin's
+#                       at Medium): it weighs the time of the player's last
+#                       input in each window before it gives one the focus
+#   no_x11              no X server: the game speaks Wayland
+#   two_monitors        two monitors side by side; the game opens on the
+#                       first, of QEROVIN_SCREEN's size
+#   input=HOW           how the tests' pointer and keys reach the game:
+#                       xtest (xdotool), remote_desktop (mutter's D-Bus
+#                       API), fake_input (KWin's Wayland protocol)
+#   absolute_pointer    the pointer can be put at a point with no window
+#                       under it (mutter's remote pointer moves only by
+#                       steps, which land elsewhere there)
+#   shot=HOW            how the screen is looked at: root (the root
+#                       window's pixels), window (the game window's own:
+#                       a compositor's root lags or holds no picture),
+#                       kwin (KWin's screenshots, where it has a GPU to
+#                       take them with), none
+declare -A traits=(
+  [bare]="input=xtest absolute_pointer shot=root"
+  [openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=root"
+  [xfwm4]="window_manager reparents ewmh input=xtest absolute_pointer shot=root"
+  [kwin_x11]="window_manager reparents ewmh composites input=xtest absolute_pointer shot=window"
+  [kwin_x11_fsp_medium]="window_manager reparents ewmh composites focus_stealing_prevention input=xtest absolute_pointer shot=window"
+  [mutter_x11]="window_manager reparents ewmh composites input=xtest absolute_pointer shot=root"
+  [mutter]="window_manager reparents ewmh composites input=remote_desktop shot=window"
+  [kwin]="window_manager reparents ewmh composites input=xtest absolute_pointer shot=window"
+  [mutter_no_x11]="window_manager composites no_x11 input=remote_desktop shot=none"
+  [kwin_no_x11]="window_manager composites no_x11 input=fake_input absolute_pointer shot=kwin"
+  [mutter_dual]="window_manager reparents ewmh composites two_monitors input=remote_desktop shot=window"
+  [kwin_dual]="window_manager reparents ewmh composites two_monitors input=xtest absolute_pointer shot=window"
+)
+
 fail() { echo "with-desktop: $*" >&2; exit 1; }
 
 # The desktops in GROUP (every one, with none), a line each.
@@ -83,6 +127,12 @@ kind_of() { # desktop
     fi
   done
   return 1
+}
+
+traits_of() { # desktop
+  kind_of "$1" >/dev/null || fail "unknown desktop '$1'"
+  [ -n "${traits[$1]:-}" ] || fail "the desktop '$1' has no traits in the table"
+  echo "${traits[$1]}"
 }
 
 need() {
@@ -262,6 +312,8 @@ main() {
     names=$(list_desktops)
     fail "unknown desktop '$desktop' (${names//$'\n'/, })"
   fi
+  QEROVIN_TRAITS=$(traits_of "$desktop")
+  export QEROVIN_TRAITS
   case $kind in
     bare) exec bash "$here/with-xvfb.sh" "$@" ;;
     x11)
@@ -292,6 +344,7 @@ main() {
 # compositor's session are this script again, called with a mode.
 case ${1:-} in
   --list) shift; list "$@" ;;
+  --traits) [ "$#" -eq 2 ] || fail "usage: with-desktop.sh --traits DESKTOP"; traits_of "$2" ;;
   --on-xvfb) shift; on_xvfb "$@" ;;
   --in-namespaces) shift; in_namespaces "$@" ;;
   --session) shift; session "$@" ;;

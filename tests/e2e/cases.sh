@@ -312,13 +312,13 @@ case_held_press() {
 # a second fight can be played. Without a window manager they reach the
 # frozen window; on a desktop, whatever is there instead.
 case_input_mid_fight() {
-  [ "$desktop" = bare ] || start_terminal
+  ! have window_manager || start_terminal
   start_game
   local qx qy rest
   read -r qx qy rest < <(box_of quit)
   click_button play
   wait_for "the first fight" screen_shown 1
-  [ "$desktop" = bare ] || wait_for "the window to make way" made_way
+  ! have window_manager || wait_for "the window to make way" made_way
   send_input move "$qx" "$qy" sleep 0.1 keydown Escape sleep 0.15 keyup Escape \
       sleep 0.05 down sleep 0.1 up sleep 0.05 down
   type_line 4
@@ -345,7 +345,7 @@ case_input_mid_fight() {
 # window manager's close button would) reaches it: the fight goes on to
 # its end, and the game ends after it.
 case_close_mid_fight() {
-  if [ "$desktop" = bare ]; then
+  if ! have window_manager; then
     start_game
     game_window=$(game_hex_id)
     click_button play
@@ -398,20 +398,21 @@ case_wayland_round_trip() {
   send_input key Return
   wait_for "Return to start the second fight" screen_shown 2
   wait_for "the window to hide again" wayland_hidden
-  # On KWin the pointer goes to Quit while the window is hidden, and stays:
-  # the window shown under it hears where it entered, and of no motion.
-  # (mutter's remote pointer moves only by steps, which land elsewhere with
-  # no window under them; there the pointer enters with no motion at the
-  # first click on Play, at the screen's centre, where it starts.)
+  # Where the pointer can be put anywhere, it goes to Quit while the window
+  # is hidden, and stays: the window shown under it hears where it entered,
+  # and of no motion. (mutter's remote pointer moves only by steps, which
+  # land elsewhere with no window under them; there the pointer enters
+  # with no motion at the first click on Play, at the screen's centre,
+  # where it starts.)
   local qx qy rest
   read -r qx qy rest < <(box_of quit)
-  [ "$desktop" != kwin_no_x11 ] || send_input move "$qx" "$qy"
+  ! have absolute_pointer || send_input move "$qx" "$qy"
   type_line 4
   # Return showed the focus mark, which stays.
   wait_for "the window after the second fight" wayland_window_shown
   ! can_shoot || wait_for "the menu after the second fight" marked play
   wait_for "the menu to wait for input again" menu_waiting
-  if [ "$desktop" = kwin_no_x11 ]; then
+  if have absolute_pointer; then
     send_input down sleep 0.1 up
   else
     # mutter grows a window that maps into place for a quarter of a

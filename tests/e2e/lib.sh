@@ -8,6 +8,13 @@
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 desktop=${QEROVIN_DESKTOP:-bare}
+# What the desktop is like (scripts/with-desktop.sh's table): the cases
+# ask for a trait with have, never for the desktop's name. A bare X server
+# from with-xvfb.sh has none of its own.
+if [ -z "${QEROVIN_TRAITS:-}" ]; then
+  QEROVIN_TRAITS=$(bash "$tests_dir/../scripts/with-desktop.sh" --traits "$desktop")
+fi
+have() { [[ " $QEROVIN_TRAITS " == *" $1 "* ]]; }
 import=/usr/bin/import
 convert=/usr/bin/convert
 timeout_s=${QEROVIN_E2E_TIMEOUT:-30}
@@ -15,10 +22,11 @@ game_cmd=("$game")
 [ -z "${QEROVIN_E2E_PRELOAD:-}" ] || game_cmd=(env "LD_PRELOAD=$QEROVIN_E2E_PRELOAD" "$game")
 # With no X server, the window is seen through what it says to the
 # compositor: libwayland writes every message to standard error.
-case $desktop in
-  *_no_x11) no_x11=yes; game_cmd=(env WAYLAND_DEBUG=client "${game_cmd[@]}") ;;
-  *) no_x11= ;;
-esac
+no_x11=
+if have no_x11; then
+  no_x11=yes
+  game_cmd=(env WAYLAND_DEBUG=client "${game_cmd[@]}")
+fi
 
 work=$(mktemp -d)
 game_pid=
@@ -109,13 +117,12 @@ wait_for_menu() {
     wait_for "the game window" window_present
   fi
   # The screen; with two monitors, the first, where the window opens.
-  case $desktop in
-    *_no_x11 | *_dual)
-      screen_w=${QEROVIN_SCREEN%x*}
-      screen_h=${QEROVIN_SCREEN#*x}
-      ;;
-    *) read -r screen_w screen_h < <(xdotool getdisplaygeometry) ;;
-  esac
+  if [ -n "$no_x11" ] || have two_monitors; then
+    screen_w=${QEROVIN_SCREEN%x*}
+    screen_h=${QEROVIN_SCREEN#*x}
+  else
+    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+  fi
   [ -x "${QEROVIN_MENU_BOXES:-}" ] || fail "QEROVIN_MENU_BOXES does not name tests/menu_boxes, built"
   boxes=$("$QEROVIN_MENU_BOXES" "$screen_w" "$screen_h")
   wait_for "the menu to be drawn" menu_shown
@@ -229,10 +236,14 @@ type_line() { printf '%s\n' "$1" >&7; }
 # Xwayland takes no XTest input from a script: there it goes through
 # mutter's RemoteDesktop API.
 send_input() {
-  case $desktop in
-    mutter | mutter_no_x11 | mutter_dual) remote_desktop "$@"; return ;;
-    kwin_no_x11) kwin_input "$@"; return ;;
-  esac
+  if have input=remote_desktop; then
+    remote_desktop "$@"
+    return
+  elif have input=fake_input; then
+    kwin_input "$@"
+    return
+  fi
+  have input=xtest || fail "no way to send input on this desktop ($QEROVIN_TRAITS)"
   local words=()
   while [ "$#" -gt 0 ]; do
     case $1 in
@@ -306,21 +317,19 @@ box_of() { # name
 # unmapped window can keep it waiting too.
 shoot() {
   local w=root
-  case $desktop in
-    kwin_no_x11)
-      timeout 20 gjs "$tests_dir/e2e/kwin_screenshot.js" "$work/shot.png"
-      return
-      ;;
-    mutter_no_x11) return 1 ;;
-    mutter | kwin | mutter_dual | kwin_dual | kwin_x11 | kwin_x11_fsp_medium)
-      # The window's own pixels: they show the menu before the compositor
-      # has put the window full screen at the origin, where it is clicked.
-      # (KWin composites on X11 too, with the software GL of a machine with
-      # no GPU, whose picture of the screen may lag far behind under load.)
-      w=$(game_hex_id) || return 1
-      [ "$(map_state "$w")" = IsViewable ] && [ "$(placed_at "$w")" = "${screen_w}x${screen_h}+0+0" ] || return 1
-      ;;
-  esac
+  if have shot=kwin; then
+    timeout 20 gjs "$tests_dir/e2e/kwin_screenshot.js" "$work/shot.png"
+    return
+  elif have shot=window; then
+    # The window's own pixels: they show the menu before the compositor
+    # has put the window full screen at the origin, where it is clicked.
+    # (KWin composites on X11 too, with the software GL of a machine with
+    # no GPU, whose picture of the screen may lag far behind under load.)
+    w=$(game_hex_id) || return 1
+    [ "$(map_state "$w")" = IsViewable ] && [ "$(placed_at "$w")" = "${screen_w}x${screen_h}+0+0" ] || return 1
+  elif ! have shot=root; then
+    return 1
+  fi
   timeout 10 "$import" -silent -window "$w" "$work/shot.png"
 }
 
@@ -337,14 +346,13 @@ shots=
 can_shoot() {
   if [ -z "$shots" ]; then
     shots=yes
-    case $desktop in
-      mutter_no_x11) shots=no ;;
-      kwin_no_x11)
-        local status=0
-        timeout 20 gjs "$tests_dir/e2e/kwin_screenshot.js" "$work/probe.png" 2>/dev/null || status=$?
-        [ "$status" != 3 ] || shots=no
-        ;;
-    esac
+    if have shot=none; then
+      shots=no
+    elif have shot=kwin; then
+      local status=0
+      timeout 20 gjs "$tests_dir/e2e/kwin_screenshot.js" "$work/probe.png" 2>/dev/null || status=$?
+      [ "$status" != 3 ] || shots=no
+    fi
   fi
   [ "$shots" = yes ]
 }
@@ -541,7 +549,7 @@ coindithai_turn=("Coindithaï's turn" "Coindithaï (casts|fails) Bubble")
 # The terminal shows the game's standard output, as the player's terminal
 # would; it covers the top left of the screen, Play's box included.
 start_terminal() {
-  [ "$desktop" != bare ] || fail "this case needs a desktop (run it under scripts/with-desktop.sh)"
+  have window_manager || fail "this case needs a window manager (run it under scripts/with-desktop.sh)"
   : >"$work/out"
   xterm -geometry 100x45+0+0 -title "Combat terminal" -e tail -f "$work/out" >/dev/null 2>&1 &
   term_pid=$!
@@ -687,7 +695,7 @@ now_ms() { date +%s%3N; }
 
 # On a desktop the window must be back before it can be clicked.
 wait_for_menu_after_fight() {
-  [ "$desktop" = bare ] || wait_for "the window to come back" came_back
+  ! have window_manager || wait_for "the window to come back" came_back
   wait_for "the menu" menu_waiting
 }
 
