@@ -160,6 +160,26 @@ mutant check_passes_a_copy_that_does_not_apply scripts/mutants.sh \
   $'      broken=$((broken + 1))\n    elif cmp' $'      :\n    elif cmp' 'mutants_check$'
 mutant check_passes_a_case_that_names_no_test scripts/mutants.sh \
   $'grep -Eq -- "${cases[$i]}" <<<"$tests"; then\n' $'false; then\n' 'mutants_check$'
+# The e2e harness: skips, the evidence of a failure, the desktops' traits.
+mutant skip_passes tests/e2e/lib.sh \
+  $'  echo "skipped ($case_name): $*"\n  exit 77\n' $'  echo "skipped ($case_name): $*"\n  exit 0\n' \
+  'e2e_harness$'
+mutant missing_tool_unchecked tests/e2e/lib.sh \
+  $'\nneed_tools cc xdotool xwininfo xprop "$import" "$convert"\n' $'\n' 'e2e_harness$'
+mutant missing_trait_unchecked tests/e2e/lib.sh $'  need_traits window_manager\n' '' 'e2e_harness$'
+mutant missing_desktop_program_fails scripts/with-desktop.sh \
+  $'is not installed (scripts/setup.sh installs it)"\n      exit 77\n' \
+  $'is not installed (scripts/setup.sh installs it)"\n      exit 1\n' 'e2e_harness$'
+mutant failed_case_leaves_no_evidence tests/e2e/lib.sh \
+  $'  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || keep_work\n' '' 'e2e_harness$'
+mutant passed_case_kept tests/e2e/lib.sh \
+  $'  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || keep_work\n' $'  keep_work\n' 'e2e_harness$'
+mutant desktop_log_not_kept tests/e2e/lib.sh \
+  $'then cp "$QEROVIN_DESKTOP_LOG" "$kept/desktop.log" || true; fi\n' $'then :; fi\n' 'e2e_harness$'
+mutant mutter_sent_xtest_input scripts/with-desktop.sh \
+  '[mutter]="window_manager reparents ewmh composites input=remote_desktop shot=window"' \
+  '[mutter]="window_manager reparents ewmh composites input=xtest absolute_pointer shot=window"' \
+  'e2e\.mutter\.round_trip$'
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-mutants.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

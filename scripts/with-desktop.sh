@@ -26,6 +26,12 @@
 # display number by the lock files in /tmp, and would take another server's
 # lock for a stale one (and delete it) if that server's process were out of
 # its sight. The screen is 1280x1024.
+#
+# A desktop whose programs are not installed exits 77 (CTest's
+# SKIP_RETURN_CODE), saying which is missing. A desktop that does not start,
+# or ends before the command, fails, and keeps its work folder (its logs)
+# in QEROVIN_E2E_KEEP (else TMPDIR or /tmp), saying where; a failed command
+# keeps its own evidence (tests/e2e/lib.sh copies the desktop's log in).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 width=1280
@@ -138,8 +144,23 @@ traits_of() { # desktop
 need() {
   local tool
   for tool in "$@"; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (run scripts/setup.sh)"
+    command -v "$tool" >/dev/null || {
+      echo "skipped: $tool is not installed (scripts/setup.sh installs it)"
+      exit 77
+    }
   done
+}
+
+# The files of a desktop that failed, where a failure's evidence is looked
+# for.
+keep_work() { # folder desktop
+  local keep=${QEROVIN_E2E_KEEP:-${TMPDIR:-/tmp}} kept
+  if mkdir -p "$keep" && kept=$(mktemp -d "$keep/desktop.$2.XXXXXX") &&
+    (cd "$1" && find . -type f -exec cp --parents -t "$kept" {} +); then
+    echo "with-desktop: the desktop's work folder is kept in $kept" >&2
+  else
+    echo "with-desktop: the desktop's work folder could not be kept in $keep" >&2
+  fi
 }
 
 # Waits, for at most 30 s, until the display answers and its window
@@ -215,6 +236,7 @@ on_xvfb() { # desktop command...
   else
     cat "$work/wm.log" >&2
     echo "with-desktop: $desktop did not start" >&2
+    keep_work "$work" "$desktop"
     status=1
   fi
   kill "$wm_pid" "$dbus_pid" 2>/dev/null || true
@@ -279,11 +301,14 @@ in_namespaces() { # desktop command...
   [ ! -f "$work/status.err" ] || cat "$work/status.err" >&2
   if [ ! -s "$work/status" ]; then
     cat "$work/desktop.log" >&2
+    echo "with-desktop: $desktop ended before the command did" >&2
+    keep_work "$work" "$desktop"
     rm -rf "$work"
-    fail "$desktop ended before the command did"
+    exit 1
   fi
   status=$(cat "$work/status")
   [ "$status" = 0 ] || show_log "$work/desktop.log"
+  [ ! -f "$work/status.desktop_failed" ] || keep_work "$work" "$desktop"
   rm -rf "$work"
   return "$status"
 }
@@ -297,6 +322,7 @@ session() { # status-file command...
     "$@" >"$status_file.out" 2>"$status_file.err" || status=$?
   else
     echo "with-desktop: $QEROVIN_DESKTOP: its display or window manager did not come up" >&2
+    : >"$status_file.desktop_failed"
     status=1
   fi
   echo "$status" >"$status_file.tmp"

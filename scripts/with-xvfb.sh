@@ -10,7 +10,10 @@
 # (under a lock of this user's own: a file in /tmp that another user made
 # cannot be opened), and the command runs only once the display answers.
 set -euo pipefail
-command -v Xvfb >/dev/null || { echo "with-xvfb: Xvfb is not installed (run scripts/setup.sh)" >&2; exit 1; }
+# Without it, the command is skipped: 77, CTest's SKIP_RETURN_CODE.
+for tool in Xvfb xdpyinfo; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/setup.sh installs it)"; exit 77; }
+done
 
 work=$(mktemp -d)
 xvfb_pid=

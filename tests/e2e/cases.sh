@@ -189,6 +189,7 @@ case_round_trip() {
 # picture the X server kept of the menu for each way back is let go of:
 # the game's pixmaps grow by less than one screen's worth over the fights.
 case_quick_fights() {
+  need_tools xrestop
   start_terminal
   start_game
   local fight held_before held
@@ -229,6 +230,7 @@ case_window_manager_goes() {
 # A window manager that starts after the game, on what was a bare X
 # server, gives the menu the keyboard: Return plays, Down and Return quit.
 case_window_manager_comes() {
+  need_tools openbox
   start_game
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   helper_pids+=("$!")
@@ -250,6 +252,7 @@ case_window_manager_comes() {
 # each time the menu is laid out and drawn for the new size, and Quit quits
 # at its new place.
 case_screen_size() {
+  need_tools Xephyr xrandr openbox
   mkfifo "$work/xephyr"
   Xephyr -displayfd 3 -resizeable -screen 1600x1200 -nolisten tcp 3>"$work/xephyr" \
       >"$work/xephyr.log" 2>&1 &
@@ -431,6 +434,7 @@ case_wayland_round_trip() {
 # that is not a number is answered as soon as its line is typed, and after
 # Ctrl-D has ended a fight the next one reads the terminal again.
 case_terminal() {
+  need_tools tmux
   start_game_in_terminal
   type_keys clear
   type_keys 4
@@ -600,6 +604,7 @@ case_taps() {
 # A window opened over the menu and closed again, with no compositor to
 # keep what it covered: the menu is drawn again.
 case_expose() {
+  need_tools xterm
   start_game
   local cx cy x0 y0 x1 y1
   read -r cx cy x0 y0 x1 y1 < <(box_of play)

@@ -2,8 +2,14 @@
 # The end-to-end tests' helpers: the game process, the menu on screen, the
 # fight on the console, and the desktop round them. Sourced by
 # tests/e2e/cases.sh, which sets game and case_name first; sourcing it
-# makes the case's work folder (removed at exit) and checks the tools the
-# cases use.
+# makes the case's work folder and checks the tools the cases use.
+#
+# A case exits 0 when it passes, 77 (CTest's SKIP_RETURN_CODE) when its
+# desktop lacks a trait it needs or a tool is missing, saying which, and 1
+# when it fails. A passed or skipped case leaves nothing behind; a failed
+# one keeps its work folder (the game's output, the screenshots, the
+# desktop's log) in QEROVIN_E2E_KEEP (the build's Testing/e2e under CTest,
+# else TMPDIR or /tmp), and says where.
 : "${game:?}" "${case_name:?}"
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,6 +21,24 @@ if [ -z "${QEROVIN_TRAITS:-}" ]; then
   QEROVIN_TRAITS=$(bash "$tests_dir/../scripts/with-desktop.sh" --traits "$desktop")
 fi
 have() { [[ " $QEROVIN_TRAITS " == *" $1 "* ]]; }
+
+skip() {
+  echo "skipped ($case_name): $*"
+  exit 77
+}
+# The traits a case cannot do without.
+need_traits() { # trait...
+  local trait
+  for trait in "$@"; do
+    have "$trait" || skip "the desktop (${QEROVIN_DESKTOP:-a bare X server}) is not '$trait'; it is: $QEROVIN_TRAITS"
+  done
+}
+need_tools() { # tool...
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || skip "$tool is missing (scripts/setup.sh installs it)"
+  done
+}
 import=/usr/bin/import
 convert=/usr/bin/convert
 timeout_s=${QEROVIN_E2E_TIMEOUT:-30}
@@ -36,6 +60,7 @@ status_file=
 helper_pids=()
 tmux_cmd=(tmux -S "$work/tmux.socket" -f /dev/null)
 cleanup() {
+  local status=$?
   if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
     kill "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
@@ -46,9 +71,27 @@ cleanup() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
+  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || keep_work
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Stopped from outside (a timeout), it fails, and the evidence is kept too.
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+# The work folder's files (not its FIFOs and sockets), and the desktop's
+# log, to where a failure's evidence is looked for.
+keep_work() {
+  local keep=${QEROVIN_E2E_KEEP:-${TMPDIR:-/tmp}} kept
+  if ! mkdir -p "$keep" ||
+    ! kept=$(mktemp -d "$keep/e2e.${QEROVIN_DESKTOP:+$QEROVIN_DESKTOP.}$case_name.XXXXXX") ||
+    ! (cd "$work" && find . -type f -exec cp --parents -t "$kept" {} +); then
+    echo "the case's work folder could not be kept in $keep" >&2
+    return 0
+  fi
+  if [ -f "${QEROVIN_DESKTOP_LOG:-}" ]; then cp "$QEROVIN_DESKTOP_LOG" "$kept/desktop.log" || true; fi
+  echo "the case's work folder is kept in $kept" >&2
+}
 
 fail() {
   echo "FAIL ($case_name): $*" >&2
@@ -59,10 +102,14 @@ fail() {
   exit 1
 }
 
-# QEROVIN_E2E_SHOTS, when set, names a folder that keeps screenshots of
-# some steps, and of the screen at a failure.
+# Screenshots of some steps, and of the screen at a failure, kept with
+# the work folder; QEROVIN_E2E_SHOTS, when set, names a folder that keeps
+# them whatever the outcome.
 keep_shot() {
-  [ -n "${QEROVIN_E2E_SHOTS:-}" ] && [ -f "$work/shot.png" ] || return 0
+  [ -f "$work/shot.png" ] || return 0
+  mkdir -p "$work/shots"
+  cp "$work/shot.png" "$work/shots/$case_name-$1.png"
+  [ -n "${QEROVIN_E2E_SHOTS:-}" ] || return 0
   mkdir -p "$QEROVIN_E2E_SHOTS"
   cp "$work/shot.png" "$QEROVIN_E2E_SHOTS/$case_name-$1.png"
 }
@@ -549,7 +596,8 @@ coindithai_turn=("Coindithaï's turn" "Coindithaï (casts|fails) Bubble")
 # The terminal shows the game's standard output, as the player's terminal
 # would; it covers the top left of the screen, Play's box included.
 start_terminal() {
-  have window_manager || fail "this case needs a window manager (run it under scripts/with-desktop.sh)"
+  need_traits window_manager
+  need_tools xterm
   : >"$work/out"
   xterm -geometry 100x45+0+0 -title "Combat terminal" -e tail -f "$work/out" >/dev/null 2>&1 &
   term_pid=$!
@@ -723,9 +771,8 @@ out_of_the_way_without_keyboard() {
 # ---------------------------------------------------------------------------
 # What the cases run
 # ---------------------------------------------------------------------------
-for tool in cc xdotool xwininfo xprop xrandr Xephyr tmux gjs "$import" "$convert"; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
-done
+need_tools cc xdotool xwininfo xprop "$import" "$convert"
+if have input=remote_desktop || have shot=kwin; then need_tools gjs; fi
 # main_thread_in's system call numbers, looked up by name. Where there is no
 # poll system call (arm64), glibc's poll() makes ppoll.
 { read -r sys_read sys_poll < <(printf '%s\n' '#include <sys/syscall.h>' '#ifdef SYS_poll' 'SYS_read SYS_poll' \

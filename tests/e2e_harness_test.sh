@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The end-to-end harness's own promises, with stand-ins for the game and
+# no display: a passed case leaves nothing behind; a failed one keeps its
+# work folder, with the game's output and the desktop's log, and says
+# where; a case that lacks a tool or a trait of its desktop is skipped
+# (77), saying what it lacks, and so is a desktop or an X server whose
+# programs are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# What no_display expects of a game started with no display, and a game
+# that does not do it.
+printf '#!/bin/sh\necho "combat-qerovin: no display" >&2\nexit 1\n' >"$work/game"
+printf '#!/bin/sh\nexit 0\n' >"$work/broken_game"
+chmod +x "$work/game" "$work/broken_game"
+echo "the window manager's last words" >"$work/wm.log"
+
+# A PATH with every program of this one but those named.
+path_without() { # tool...
+  local dir=$work/path-${1} entry
+  mkdir "$dir"
+  IFS=: read -r -a entries <<<"$PATH"
+  for entry in "${entries[@]}"; do
+    [ -d "$entry" ] || continue
+    find "$entry" -maxdepth 1 \( -type f -o -type l \) -perm -u+x -print0 |
+      xargs -0 -r cp -n -s -t "$dir" 2>/dev/null || true
+  done
+  local tool
+  for tool in "$@"; do rm -f "$dir/$tool"; done
+  echo "$dir"
+}
+
+# name | expected status | what the output holds | the command
+# shellcheck disable=SC2016 # the commands are run by eval below
+cases=(
+  'passed case|0|^ok: no_display$|bash tests/e2e/cases.sh "$work/game" no_display'
+  'failed case|1|^FAIL \(no_display\): exit status 0|bash tests/e2e/cases.sh "$work/broken_game" no_display'
+  'missing tool|77|^skipped \(no_display\): xdotool is missing|env PATH="$(path_without xdotool)" bash tests/e2e/cases.sh "$work/game" no_display'
+  'missing trait|77|^skipped \(round_trip\): .* is not .window_manager.|env QEROVIN_TRAITS="input=xtest shot=root" bash tests/e2e/cases.sh "$work/game" round_trip'
+  'desktop missing|77|^skipped: openbox is not installed|env PATH="$(path_without openbox)" bash scripts/with-desktop.sh openbox true'
+  'X server missing|77|^skipped: Xvfb is not installed|env PATH="$(path_without Xvfb)" bash scripts/with-xvfb.sh true'
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name want pattern command <<<"$row"
+  rm -rf "$work/tmp" "$work/kept"
+  mkdir "$work/tmp"
+  status=0
+  TMPDIR=$work/tmp QEROVIN_E2E_KEEP=$work/kept QEROVIN_DESKTOP_LOG=$work/wm.log QEROVIN_E2E_TIMEOUT=5 \
+    eval "timeout 60 $command" >"$work/out" 2>&1 || status=$?
+  [ "$status" -eq "$want" ] || { cat "$work/out" >&2; fail "$name: exit status $status, expected $want"; }
+  grep -Eq "$pattern" "$work/out" || { cat "$work/out" >&2; fail "$name: no line matches /$pattern/"; }
+  [ -z "$(ls -A "$work/tmp")" ] || fail "$name: left behind in TMPDIR: $(ls -A "$work/tmp")"
+  if [ "$want" -ne 1 ]; then
+    [ ! -e "$work/kept" ] || [ -z "$(ls -A "$work/kept")" ] || fail "$name: kept $(ls -A "$work/kept")"
+    continue
+  fi
+  # The folder it names is the one kept, with the evidence in it.
+  kept=$(sed -n "s/^the case's work folder is kept in //p" "$work/out")
+  [ -n "$kept" ] || { cat "$work/out" >&2; fail "$name: it does not say where its work folder is kept"; }
+  [ "$(dirname "$kept")" = "$work/kept" ] || fail "$name: kept in $kept, not in QEROVIN_E2E_KEEP"
+  [ "$(ls "$work/kept")" = "$(basename "$kept")" ] || fail "$name: more than one folder kept"
+  for file in out err desktop.log; do
+    [ -f "$kept/$file" ] || fail "$name: the kept folder has no $file: $(ls -A "$kept")"
+  done
+  cmp -s "$kept/desktop.log" "$work/wm.log" || fail "$name: the desktop's log kept is not its log"
+done
+echo "ok: the e2e harness passes, fails with its evidence kept, and skips, as it says"
