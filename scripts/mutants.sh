@@ -176,10 +176,13 @@ mutant passed_case_kept tests/e2e/lib.sh \
   $'  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || keep_work\n' $'  keep_work\n' 'e2e_harness$'
 mutant desktop_log_not_kept tests/e2e/lib.sh \
   $'then cp "$QEROVIN_DESKTOP_LOG" "$kept/desktop.log" || true; fi\n' $'then :; fi\n' 'e2e_harness$'
-mutant mutter_sent_xtest_input scripts/with-desktop.sh \
-  '[mutter]="window_manager reparents ewmh composites input=remote_desktop shot=window"' \
-  '[mutter]="window_manager reparents ewmh composites input=xtest absolute_pointer shot=window"' \
-  'e2e\.mutter\.round_trip$'
+mutant no_x11_desktop_taken_for_x11 scripts/with-desktop.sh \
+  '[kwin_no_x11]="window_manager composites no_x11 ' '[kwin_no_x11]="window_manager composites ' \
+  'e2e\.kwin_no_x11\.wayland_round_trip$'
+mutant screen_never_shot scripts/with-desktop.sh \
+  '[openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=root"' \
+  '[openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=none"' \
+  'e2e\.openbox\.round_trip$'
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-mutants.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
