@@ -176,6 +176,10 @@ mutant passed_case_kept tests/e2e/lib.sh \
   $'  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || keep_work\n' $'  keep_work\n' 'e2e_harness$'
 mutant desktop_log_not_kept tests/e2e/lib.sh \
   $'then cp "$QEROVIN_DESKTOP_LOG" "$kept/desktop.log" || true; fi\n' $'then :; fi\n' 'e2e_harness$'
+mutant dialog_of_any_desktop_counted tests/e2e/lib.sh \
+  '          if (q == root) { print p; break }' '          { print p; break }' 'e2e_harness$'
+mutant own_dialog_unseen tests/e2e/lib.sh \
+  $'\'index(ours, " " $1 " ")\'' $'\'0\'' 'e2e_harness$'
 mutant no_x11_desktop_taken_for_x11 scripts/with-desktop.sh \
   '[kwin_no_x11]="window_manager composites no_x11 ' '[kwin_no_x11]="window_manager composites ' \
   'e2e\.kwin_no_x11\.wayland_round_trip$'

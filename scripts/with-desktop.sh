@@ -14,6 +14,7 @@
 # The command gets a D-Bus session, QEROVIN_DESKTOP=DESKTOP, QEROVIN_TRAITS,
 # QEROVIN_SCREEN=WIDTHxHEIGHT (a monitor's size) and QEROVIN_DESKTOP_LOG, the file that the
 # window manager's output goes to (on Xvfb, QEROVIN_WM_PID, its process);
+# QEROVIN_DESKTOP_PID, the process that the desktop's own descend from;
 # on X11 and with Xwayland, DISPLAY; on a Wayland desktop, WAYLAND_DISPLAY
 # and XDG_SESSION_TYPE=wayland, as a player's session has them (the game
 # then takes X11 where there is an X server). KWin is started trusting
@@ -204,7 +205,7 @@ on_xvfb() { # desktop command...
   dbus_pid=$!
   read -r -t 20 DBUS_SESSION_BUS_ADDRESS <"$work/bus" || { cat "$work/dbus.log" >&2; fail "no D-Bus session"; }
   export DBUS_SESSION_BUS_ADDRESS
-  export QEROVIN_DESKTOP_LOG=$work/wm.log
+  export QEROVIN_DESKTOP_LOG=$work/wm.log QEROVIN_DESKTOP_PID=$$
   # A window manager that dies while it starts (mutter 43 did, once in some
   # thirty starts on a clean system) is started again, twice at most: the
   # desktop is the test's ground, not what it tests.
@@ -263,7 +264,7 @@ in_namespaces() { # desktop command...
     printf '\n'
   } >"$work/session.sh"
   chmod +x "$work/session.sh"
-  export QEROVIN_DESKTOP_LOG=$work/desktop.log
+  export QEROVIN_DESKTOP_LOG=$work/desktop.log QEROVIN_DESKTOP_PID=$$
   export XDG_SESSION_TYPE=wayland
   # Whatever display this was started from is not the desktop's.
   unset DISPLAY WAYLAND_DISPLAY

@@ -4,12 +4,14 @@
 # work folder, with the game's output and the desktop's log, and says
 # where; a case that lacks a tool or a trait of its desktop is skipped
 # (77), saying what it lacks, and so is a desktop or an X server whose
-# programs are missing.
+# programs are missing. A window manager's dialog counts only where it is
+# the case's own desktop's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+started=()
+trap 'kill "${started[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # What no_display expects of a game started with no display, and a game
@@ -67,5 +69,31 @@ for row in "${cases[@]}"; do
     [ -f "$kept/$file" ] || fail "$name: the kept folder has no $file: $(ls -A "$kept")"
   done
   cmp -s "$kept/desktop.log" "$work/wm.log" || fail "$name: the desktop's log kept is not its log"
+done
+
+# A window manager's "not responding" dialog is looked for among the
+# processes of the case's own desktop: one of another desktop's fails no
+# case, and one of its own does.
+probe='. tests/e2e/lib.sh; sleep 60 & game_pid=$!; no_kill_dialog; echo "no dialog"'
+(exec -a helper-dialog sleep 60) &
+started+=("$!")
+bash -c '(exec -a helper-dialog sleep 60) & wait' &
+desktop=$!
+started+=("$desktop")
+for _ in $(seq 50); do
+  own=$(pgrep -P "$desktop") && break
+  sleep 0.1
+done
+started+=("$own")
+# The probe's own desktop is itself, when none is named.
+for row in "|0|^no dialog$" "$desktop|1|dialog runs: [0-9]+ helper-dialog 60"; do
+  IFS='|' read -r root want pattern <<<"$row"
+  status=0
+  TMPDIR=$work/tmp QEROVIN_DESKTOP_PID=$root game=$work/game case_name=dialog_probe \
+    timeout 30 bash -c "$probe" >"$work/out" 2>&1 || status=$?
+  if [ "$status" -ne "$want" ] || ! grep -Eq "$pattern" "$work/out"; then
+    cat "$work/out" >&2
+    fail "a dialog under process ${root:-another}: exit status $status, expected $want"
+  fi
 done
 echo "ok: the e2e harness passes, fails with its evidence kept, and skips, as it says"

@@ -714,6 +714,19 @@ managed_and_focused() {
 # The window asks the compositor to let it bypass compositing.
 bypasses_compositor() { xprop -id "$1" _NET_WM_BYPASS_COMPOSITOR | grep -q '= 1$'; }
 
+# The processes of this case's desktop (with-desktop.sh's
+# QEROVIN_DESKTOP_PID, else this case's) and all they started: another
+# desktop's, another test's or another user's are none of its business.
+desktop_processes() {
+  ps -e -o pid=,ppid= | awk -v root="${QEROVIN_DESKTOP_PID:-$$}" '
+    { parent[$1] = $2 }
+    END {
+      for (p in parent)
+        for (q = p; q in parent; q = parent[q])
+          if (q == root) { print p; break }
+    }'
+}
+
 # No window manager's "not responding" dialog: KDE's is a window of
 # kwin_killer_helper, Xfce's of helper-dialog, GNOME Shell's its own, which
 # a bare mutter, having none, reports in its log when it would show it. A
@@ -721,9 +734,9 @@ bypasses_compositor() { xprop -id "$1" _NET_WM_BYPASS_COMPOSITOR | grep -q '= 1$
 no_kill_dialog() {
   alive
   local dialogs
-  if dialogs=$(pgrep -a -f '(^|/)(kwin_killer_helper|helper-dialog) '); then
-    fail "a 'not responding' dialog runs: $dialogs"
-  fi
+  dialogs=$(pgrep -a -f '(^|/)(kwin_killer_helper|helper-dialog) ' |
+    awk -v ours=" $(desktop_processes | paste -sd ' ') " 'index(ours, " " $1 " ")' || true)
+  [ -z "$dialogs" ] || fail "a 'not responding' dialog runs: $dialogs"
   ! grep -q meta_close_dialog_show "${QEROVIN_DESKTOP_LOG:-/dev/null}" \
     || fail "mutter would show its 'not responding' dialog"
 }
