@@ -233,7 +233,7 @@ on_xvfb() { # desktop command...
   done
   if [ -n "$ready" ]; then
     QEROVIN_WM_PID=$wm_pid "$@" || status=$?
-    [ "$status" = 0 ] || show_log "$work/wm.log"
+    [ "$status" = 0 ] || [ "$status" = 77 ] || show_log "$work/wm.log"
   else
     cat "$work/wm.log" >&2
     echo "with-desktop: $desktop did not start" >&2
@@ -308,7 +308,7 @@ in_namespaces() { # desktop command...
     exit 1
   fi
   status=$(cat "$work/status")
-  [ "$status" = 0 ] || show_log "$work/desktop.log"
+  [ "$status" = 0 ] || [ "$status" = 77 ] || show_log "$work/desktop.log"
   [ ! -f "$work/status.desktop_failed" ] || keep_work "$work" "$desktop"
   rm -rf "$work"
   return "$status"

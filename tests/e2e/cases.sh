@@ -387,6 +387,7 @@ case_activate_mid_fight() {
 # keyboard: Play clicked, Return pressed, Quit pressed where the pointer
 # waited.
 case_wayland_round_trip() {
+  need_traits no_x11
   start_game
   keep_shot menu
   click_button play
