@@ -176,6 +176,8 @@ mutant passed_case_kept tests/e2e/lib.sh \
   $'  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || keep_work\n' $'  keep_work\n' 'e2e_harness$'
 mutant desktop_log_not_kept tests/e2e/lib.sh \
   $'then cp "$QEROVIN_DESKTOP_LOG" "$kept/desktop.log" || true; fi\n' $'then :; fi\n' 'e2e_harness$'
+mutant failed_desktop_leaves_no_evidence scripts/with-desktop.sh \
+  $'did not start" >&2\n    keep_work "$work" "$desktop"\n' $'did not start" >&2\n' 'e2e_harness$'
 mutant dialog_of_any_desktop_counted tests/e2e/lib.sh \
   '          if (q == root) { print p; break }' '          { print p; break }' 'e2e_harness$'
 mutant own_dialog_unseen tests/e2e/lib.sh \

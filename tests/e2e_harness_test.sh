@@ -19,7 +19,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 printf '#!/bin/sh\necho "combat-qerovin: no display" >&2\nexit 1\n' >"$work/game"
 printf '#!/bin/sh\nexit 0\n' >"$work/broken_game"
 chmod +x "$work/game" "$work/broken_game"
-echo "the window manager's last words" >"$work/wm.log"
+echo "the window manager says goodbye" >"$work/wm.log"
+# A window manager that gives up as it starts.
+mkdir "$work/bin"
+printf '#!/bin/sh\necho "openbox gives up"\nexit 1\n' >"$work/bin/openbox"
+chmod +x "$work/bin/openbox"
 
 # A PATH with every program of this one but those named.
 path_without() { # tool...
@@ -36,18 +40,20 @@ path_without() { # tool...
   echo "$dir"
 }
 
-# name | expected status | what the output holds | the command
+# name | expected status | what the output holds | the files kept (none:
+# nothing may be), the first holding the line after it | the command
 # shellcheck disable=SC2016 # the commands are run by eval below
 cases=(
-  'passed case|0|^ok: no_display$|bash tests/e2e/cases.sh "$work/game" no_display'
-  'failed case|1|^FAIL \(no_display\): exit status 0|bash tests/e2e/cases.sh "$work/broken_game" no_display'
-  'missing tool|77|^skipped \(no_display\): xdotool is missing|env PATH="$(path_without xdotool)" bash tests/e2e/cases.sh "$work/game" no_display'
-  'missing trait|77|^skipped \(round_trip\): .* is not .window_manager.|env QEROVIN_TRAITS="input=xtest shot=root" bash tests/e2e/cases.sh "$work/game" round_trip'
-  'desktop missing|77|^skipped: openbox is not installed|env PATH="$(path_without openbox)" bash scripts/with-desktop.sh openbox true'
-  'X server missing|77|^skipped: Xvfb is not installed|env PATH="$(path_without Xvfb)" bash scripts/with-xvfb.sh true'
+  'passed case|0|^ok: no_display$||bash tests/e2e/cases.sh "$work/game" no_display'
+  'failed case|1|^FAIL \(no_display\): exit status 0|desktop.log out err:the window manager says goodbye|bash tests/e2e/cases.sh "$work/broken_game" no_display'
+  'missing tool|77|^skipped \(no_display\): xdotool is missing||env PATH="$(path_without xdotool)" bash tests/e2e/cases.sh "$work/game" no_display'
+  'missing trait|77|^skipped \(round_trip\): .* is not .window_manager.||env QEROVIN_TRAITS="input=xtest shot=root" bash tests/e2e/cases.sh "$work/game" round_trip'
+  'desktop missing|77|^skipped: openbox is not installed||env PATH="$(path_without openbox)" bash scripts/with-desktop.sh openbox true'
+  'X server missing|77|^skipped: Xvfb is not installed||env PATH="$(path_without Xvfb)" bash scripts/with-xvfb.sh true'
+  'desktop fails|1|^with-desktop: openbox did not start|wm.log dbus.log:openbox gives up|env PATH="$work/bin:$PATH" bash scripts/with-desktop.sh openbox true'
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r name want pattern command <<<"$row"
+  IFS='|' read -r name want pattern files command <<<"$row"
   rm -rf "$work/tmp" "$work/kept"
   mkdir "$work/tmp"
   status=0
@@ -55,20 +61,23 @@ for row in "${cases[@]}"; do
     eval "timeout 60 $command" >"$work/out" 2>&1 || status=$?
   [ "$status" -eq "$want" ] || { cat "$work/out" >&2; fail "$name: exit status $status, expected $want"; }
   grep -Eq "$pattern" "$work/out" || { cat "$work/out" >&2; fail "$name: no line matches /$pattern/"; }
-  [ -z "$(ls -A "$work/tmp")" ] || fail "$name: left behind in TMPDIR: $(ls -A "$work/tmp")"
-  if [ "$want" -ne 1 ]; then
+  # X servers are started one at a time, under a lock in TMPDIR.
+  left=$(find "$work/tmp" -mindepth 1 -maxdepth 1 ! -name 'combat-qerovin-xvfb-*.lock' -printf '%f ')
+  [ -z "$left" ] || fail "$name: left behind in TMPDIR: $left"
+  if [ -z "$files" ]; then
     [ ! -e "$work/kept" ] || [ -z "$(ls -A "$work/kept")" ] || fail "$name: kept $(ls -A "$work/kept")"
     continue
   fi
   # The folder it names is the one kept, with the evidence in it.
-  kept=$(sed -n "s/^the case's work folder is kept in //p" "$work/out")
+  kept=$(sed -n "s/.* work folder is kept in //p" "$work/out")
   [ -n "$kept" ] || { cat "$work/out" >&2; fail "$name: it does not say where its work folder is kept"; }
   [ "$(dirname "$kept")" = "$work/kept" ] || fail "$name: kept in $kept, not in QEROVIN_E2E_KEEP"
   [ "$(ls "$work/kept")" = "$(basename "$kept")" ] || fail "$name: more than one folder kept"
-  for file in out err desktop.log; do
+  read -r -a names <<<"${files%%:*}"
+  for file in "${names[@]}"; do
     [ -f "$kept/$file" ] || fail "$name: the kept folder has no $file: $(ls -A "$kept")"
   done
-  cmp -s "$kept/desktop.log" "$work/wm.log" || fail "$name: the desktop's log kept is not its log"
+  grep -qxF "${files#*:}" "$kept/${names[0]}" || fail "$name: the kept ${names[0]} does not hold '${files#*:}'"
 done
 
 # A window manager's "not responding" dialog is looked for among the
