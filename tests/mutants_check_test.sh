@@ -40,7 +40,9 @@ make_tree() { # [ROW]
     skipping && /^scratch=/ { skipping = 0 }
     !skipping' scripts/mutants.sh >"$tree/scripts/mutants.sh"
   grep -q "^mutant good_one " "$tree/scripts/mutants.sh" || fail "the table did not replace the list"
-  ! grep -q '^mutant hero_never_dies ' "$tree/scripts/mutants.sh" || fail "the real list is still there"
+  local wanted=${1:-} others
+  others=$(sed -n 's/^mutant \([^ ]*\) .*/\1/p' "$tree/scripts/mutants.sh" | grep -vx -e 'good_.*' -e "${wanted%%|*}" || true)
+  [ -z "$others" ] || fail "copies of the real list are left: $others"
 }
 check() { # expected status
   local status=0
