@@ -87,8 +87,8 @@ desktops=(
 #   shot=HOW            how the screen is looked at: root (the root
 #                       window's pixels), window (the game window's own:
 #                       a compositor's root lags or holds no picture),
-#                       kwin (KWin's screenshots, where it has a GPU to
-#                       take them with), none
+#                       kwin (KWin's screenshots, where it can take them:
+#                       KWin 6 cannot with no GPU), none
 declare -A traits=(
   [bare]="input=xtest absolute_pointer shot=root"
   [openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=root"
