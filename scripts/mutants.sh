@@ -195,10 +195,12 @@ mutant test_sh_goes_on_past_a_failing_ctest scripts/test.sh \
   'ctest --test-dir "$build" --output-on-failure -j "$jobs" --output-junit "$report" || true' '^scripts\.test_sh$'
 mutant test_sh_leaves_the_window_to_the_cache scripts/test.sh \
   $'\n  -DQEROVIN_WINDOW=ON -DQEROVIN_FUZZ=OFF)' $'\n  -DQEROVIN_FUZZ=OFF)' '^scripts\.test_sh$'
-mutant test_sh_takes_fewer_tests_than_defined scripts/test.sh \
-  '[ -z "$missing" ] || fail' 'true || fail' '^scripts\.test_sh$'
+mutant test_sh_takes_a_build_with_fewer_tests scripts/test.sh \
+  'missing=$(comm -23 "$work/tree.txt" "$work/defined.txt")' 'missing=' '^scripts\.test_sh$'
+mutant test_sh_takes_a_run_of_fewer_tests scripts/test.sh \
+  'missing=$(cut -f 2 "$work/ran.txt" | sort -u | comm -23 "$work/defined.txt" -)' 'missing=' '^scripts\.test_sh$'
 mutant test_sh_takes_a_tree_without_window_tests scripts/test.sh \
-  'grep -qxF "$name" "$work/defined.txt" || fail' 'true || fail' '^scripts\.test_sh$'
+  'grep -qxF "$name" "$work/tree.txt" || fail' 'true || fail' '^scripts\.test_sh$'
 mutant test_sh_passes_skips_under_ci scripts/test.sh \
   '[ -z "${CI:-}" ] || fail' 'true || fail' '^scripts\.test_sh$'
 mutant fuzz_sh_passes_on_a_broken_rule scripts/fuzz.sh \

@@ -48,24 +48,30 @@ EOF
 }
 
 # Configures and builds BUILD with the options given, runs its tests, and
-# fails unless every test ran and passed: those the tree defines for these
-# options (a fresh folder, configured alike, lists them; GoogleTest's are
-# listed only once built, by the build itself), the window's tests and
-# every end-to-end case on the bare X server among them.
+# fails unless every test ran and passed. The tests the tree defines for
+# these options, the window's and every end-to-end case on the bare X
+# server among them, are listed by a fresh folder configured alike (where
+# GoogleTest's are not yet listed: the build lists them once built); BUILD
+# must define them all before its tests are run, and its report must hold
+# every test it defines.
 test_pass() { # build options...
   local build=$1 report=$PWD/$1/test-report.xml status name last missing skipped=()
   shift
   cmake -S . -B "$build" "${options[@]}" "$@" >/dev/null
   cmake --build "$build"
+
+  rm -rf "$work/tree"
+  cmake -S . -B "$work/tree" "${options[@]}" "$@" >/dev/null
+  tests_of "$work/tree" | grep -v '_NOT_BUILT$' | sort -u >"$work/tree.txt"
+  for name in window_tests $(bash tests/e2e/cases.sh --list bare | sed 's/^/e2e./'); do
+    grep -qxF "$name" "$work/tree.txt" || fail "$build: $name is not among the tests the tree defines"
+  done
+  tests_of "$build" | sort -u >"$work/defined.txt"
+  missing=$(comm -23 "$work/tree.txt" "$work/defined.txt")
+  [ -z "$missing" ] || fail "$build lacks $(grep -c . <<<"$missing") of the $(wc -l <"$work/tree.txt") tests the tree defines: $(paste -sd ' ' <<<"$missing")"
+
   rm -f "$report"
   ctest --test-dir "$build" --output-on-failure -j "$jobs" --output-junit "$report"
-
-  rm -rf "$work/defined"
-  cmake -S . -B "$work/defined" "${options[@]}" "$@" >/dev/null
-  { tests_of "$work/defined" | grep -v '_NOT_BUILT$'; tests_of "$build"; } | sort -u >"$work/defined.txt"
-  for name in window_tests $(bash tests/e2e/cases.sh --list bare | sed 's/^/e2e./'); do
-    grep -qxF "$name" "$work/defined.txt" || fail "$build: $name is not among the tests defined"
-  done
   [ -f "$report" ] || fail "$build: ctest wrote no report of what it ran"
   junit_tests "$report" >"$work/ran.txt"
   missing=$(cut -f 2 "$work/ran.txt" | sort -u | comm -23 "$work/defined.txt" -)

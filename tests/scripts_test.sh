@@ -143,9 +143,9 @@ EOF
   rows=(
     "every test passes|all|all|ran_all|-|0|yes|test: build: every test defined ran|yes"
     "a test fails|all|all|ran_all|-|8|no|-|no"
-    "a build folder configured without the window|all|no_window|ran_no_window|-|0|no|tests defined did not run: .*window_tests|no"
+    "a build folder configured without the window|all|no_window|ran_no_window|-|0|no|build lacks [0-9]* of the [0-9]* tests the tree defines: .*window_tests|no"
     "a test the build defines does not run|all|all|ran_one_less|-|0|no|tests defined did not run: e2e.openbox.round_trip|no"
-    "a tree whose tests have no window|no_window|no_window|ran_no_window|-|0|no|window_tests is not among the tests defined|no"
+    "a tree whose tests have no window|no_window|no_window|ran_no_window|-|0|no|window_tests is not among the tests the tree defines|no"
     "a skip under CI|all|all|ran_one_skipped|true|0|no|skipped: e2e.openbox.round_trip .skipped: the desktop is not installed.|no"
     "a skip outside CI|all|all|ran_one_skipped|-|0|yes|skipped: e2e.openbox.round_trip .skipped: the desktop is not installed.|yes"
   )
