@@ -6,9 +6,10 @@
 # failed install is a failure. apt works on folders of the test's own
 # here, so the machine's locks and packages are left alone.
 #
-# apt needs root: a user runs it through sudo, as the scripts do (a test
-# run under sudo runs its tests as that user), and it fails, rather than
-# skips, where neither can be had.
+# apt needs root. scripts/test.sh, started by a user who may use sudo,
+# runs the tests as that user: this one then runs itself as root through
+# sudo, as the scripts do. Where neither can be had it fails; a skip would
+# pass the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tag=apt_lock_test
@@ -71,7 +72,7 @@ for row in "${cases[@]}"; do
   [ "$said" -ge 1 ] || { cat "$work/out" >&2; fail "apt-get $words did not say it was waiting for $lock"; }
   # Without a pause between tries it tries again at once, dozens of times.
   [ "$said" -le $((held_s / 2)) ] \
-    || { cat "$work/out" >&2; fail "apt-get $words tried $said times in ${held_s}s: no pause between tries"; }
+    || { cat "$work/out" >&2; fail "apt-get $words tried again $said times in ${held_s}s: no pause between tries"; }
   [ "$waited" -ge $((held_s - 1)) ] || fail "apt-get $words was done after ${waited}s, while $lock was held ${held_s}s"
   wait "$holder"
   holder=
