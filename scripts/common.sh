@@ -23,38 +23,47 @@ as_root() {
 }
 
 # The mirror this machine already uses for Debian itself: the first source
-# of its release's own suite (not -security, not a third-party archive),
-# from deb822 .sources files first, then from one-line .list files. A
-# testing or unstable system may name its suite by that name rather than
-# by its release's code name.
+# of its release's own suite (not -security, not a third-party archive, nor
+# one switched off), from deb822 .sources files first, then from one-line
+# .list files. An entry signed by a key other than Debian's archive keys is
+# another archive's, whatever suite it names. A testing or unstable system
+# may name its suite by that name rather than by its release's code name.
+# apt_etc and os_release let the tests point it at files of their own.
 find_mirror() {
   local codename suite uri
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  # shellcheck source=/dev/null
+  codename=$(. "${os_release:-/etc/os-release}" && echo "${VERSION_CODENAME:-bookworm}")
   for suite in "$codename" testing unstable sid; do
     uri=$(mirror_of_suite "$suite")
-    [ -n "$uri" ] && { echo "$uri"; return; }
+    [ -z "$uri" ] || { echo "$uri"; return; }
   done
 }
 mirror_of_suite() { # suite
-  local f uri
-  for f in /etc/apt/sources.list.d/*.sources; do
+  local f uri etc=${apt_etc:-/etc/apt} debian_key='(^|/)debian-archive-[^/]*$'
+  for f in "$etc"/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
-    uri=$(awk -v want="$1" '
-      function check() { if (uris != "" && has_suite) { print uris; found = 1; exit } }
-      /^[ \t]*$/ { check(); uris = ""; has_suite = 0; next }
+    uri=$(awk -v want="$1" -v debian_key="$debian_key" '
+      function check() { if (uris != "" && has_suite && !other_key && !off) { print uris; found = 1; exit } }
+      /^[ \t]*$/ { check(); uris = ""; has_suite = 0; other_key = 0; off = 0; next }
       tolower($1) == "uris:"   { uris = $2 }
       tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == want) has_suite = 1 }
+      tolower($1) == "signed-by:" { other_key = $2 !~ debian_key }
+      tolower($1) == "enabled:" { off = tolower($2) == "no" }
       END { if (!found) check() }' "$f")
-    [ -n "$uri" ] && { echo "$uri"; return; }
+    [ -z "$uri" ] || { echo "$uri"; return; }
   done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  for f in "$etc"/sources.list "$etc"/sources.list.d/*.list; do
     [ -f "$f" ] || continue
-    uri=$(awk -v want="$1" '
+    uri=$(awk -v want="$1" -v debian_key="$debian_key" '
       $1 == "deb" || $1 == "deb-src" {
-        i = 2; if ($i ~ /^\[/) while ($i !~ /\]$/) i++
-        if ($i ~ /^\[/ || $i ~ /\]$/) i++
-        if ($(i + 1) == want) { print $i; exit } }' "$f")
-    [ -n "$uri" ] && { echo "$uri"; return; }
+        i = 2; options = ""
+        if ($2 ~ /^\[/) { for (; i <= NF; i++) { options = options " " $i; if ($i ~ /\]$/) break } i++ }
+        gsub(/[][]/, " ", options)
+        other_key = 0
+        n = split(options, option, /[ \t]+/)
+        for (k = 1; k <= n; k++) if (option[k] ~ /^signed-by=/) other_key = substr(option[k], 11) !~ debian_key
+        if (!other_key && $(i + 1) == want) { print $i; exit } }' "$f")
+    [ -z "$uri" ] || { echo "$uri"; return; }
   done
 }
 

@@ -190,6 +190,45 @@ mutant screen_never_shot scripts/with-desktop.sh \
   '[openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=none"' \
   'e2e\.openbox\.round_trip$'
 
+# The scripts and the setup: the harness scripts' statuses, test.sh's
+# passes, apt_get, find_mirror and debian/rules.
+# shellcheck disable=SC2016 # the copies are shell, awk and make, unexpanded
+{
+mutant with_xvfb_swallows_the_status scripts/with-xvfb.sh \
+  '"$@" || status=$?' '"$@" || true' '^scripts\.with_xvfb$'
+mutant test_sh_goes_on_past_a_failing_ctest scripts/test.sh \
+  'ctest --test-dir "$build" --output-on-failure -j "$jobs" --output-junit "$report"' \
+  'ctest --test-dir "$build" --output-on-failure -j "$jobs" --output-junit "$report" || true' '^scripts\.test_sh$'
+mutant test_sh_leaves_the_window_to_the_cache scripts/test.sh \
+  $'\n  -DQEROVIN_WINDOW=ON -DQEROVIN_FUZZ=OFF)' $'\n  -DQEROVIN_FUZZ=OFF)' '^scripts\.test_sh$'
+mutant test_sh_takes_a_build_with_fewer_tests scripts/test.sh \
+  'missing=$(comm -23 "$work/tree.txt" "$work/defined.txt")' 'missing=' '^scripts\.test_sh$'
+mutant test_sh_takes_a_run_of_fewer_tests scripts/test.sh \
+  'missing=$(cut -f 2 "$work/ran.txt" | sort -u | comm -23 "$work/defined.txt" -)' 'missing=' '^scripts\.test_sh$'
+mutant test_sh_takes_a_tree_without_window_tests scripts/test.sh \
+  'grep -qxF "$name" "$work/tree.txt" || fail' 'true || fail' '^scripts\.test_sh$'
+mutant test_sh_passes_skips_under_ci scripts/test.sh \
+  '[ -z "${CI:-}" ] || fail' 'true || fail' '^scripts\.test_sh$'
+mutant fuzz_sh_passes_on_a_broken_rule scripts/fuzz.sh \
+  $'  ls -l "$work/artifacts" >&2\n  exit 1' $'  ls -l "$work/artifacts" >&2\n  exit 0' '^scripts\.fuzz$'
+mutant apt_get_failed_install_passes scripts/common.sh \
+  $'    return "$status"\n' $'    return 0\n' '^apt_lock$'
+mutant apt_get_retries_without_a_pause scripts/common.sh $'      sleep 5\n' '' '^apt_lock$'
+mutant apt_lock_test_skips_for_a_user tests/apt_lock_test.sh \
+  '  command -v sudo >/dev/null || fail "apt needs root' '  exit 77; command -v sudo >/dev/null || fail "apt needs root' \
+  '^scripts\.apt_lock_as_user$'
+mutant mirror_options_read_as_the_uri scripts/common.sh \
+  'if ($2 ~ /^\[/) { for' 'if (0) { for' '^find_mirror$'
+mutant mirror_one_line_key_unread scripts/common.sh \
+  'if (option[k] ~ /^signed-by=/)' 'if (option[k] ~ /^no-such-option=/)' '^find_mirror$'
+mutant mirror_deb822_key_unread scripts/common.sh \
+  $'      tolower($1) == "signed-by:" { other_key = $2 !~ debian_key }\n' '' '^find_mirror$'
+mutant mirror_entry_switched_off_taken scripts/common.sh \
+  $'      tolower($1) == "enabled:" { off = tolower($2) == "no" }\n' '' '^find_mirror$'
+mutant rules_override_checks_unprobed debian/rules \
+  '|| lintian-explain-tags $(override_checks) >/dev/null 2>&1; then' '|| true; then' '^debian_rules$'
+}
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-mutants.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
