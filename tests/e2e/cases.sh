@@ -21,7 +21,7 @@ set -euo pipefail
 
 bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose keyboard terminal pipe
   closed_stdin closed_stdout closed_stderr long_word idle no_display window_manager_comes
-  screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe)
+  screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe full_output log_levels)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
 # On the window managers that run on Xvfb, which can be stopped on their own.
 window_manager_cases=(window_manager_goes)
@@ -624,7 +624,8 @@ case_expose() {
 # mark on play or on quit, a fight (ended with 4, after which the focus is
 # on Play again, marked), or the end of the game (the next row starts a
 # new one). The menu starts unmarked (menu_shown); the first key, Up,
-# shows the mark though it moves nothing.
+# shows the mark though it moves nothing. Escape ends the game after a
+# fight as it does before the first (case_close).
 case_keyboard() {
   local rows=(
     "Up play"
@@ -635,8 +636,10 @@ case_keyboard() {
     "Return fight"
     "KP_Enter fight"
     "space fight"
+    "Escape exit"
     "Down quit"
     "click fight"
+    "Escape exit"
     "Down,Return exit"
     "Down,KP_Enter exit"
     "Down,space exit"
@@ -711,6 +714,41 @@ case_stray_sigpipe() {
   wait_for_menu
   click_button play
   expect_exit 141
+}
+
+# Standard output on a full device: no line of the fight can be written.
+# The fight ends at once, not waiting for the input held open, and the game
+# says so and fails, where it used to play on blind and exit 0.
+case_full_output() {
+  mkfifo "$work/in"
+  exec 7<>"$work/in"
+  "${game_cmd[@]}" <"$work/in" >/dev/full 2>"$work/err" 7>&- &
+  game_pid=$!
+  wait_for_menu
+  click_button play
+  expect_exit 1
+  [ "$(cat "$work/err")" = "combat-qerovin: the fight could not be written to standard output; the game ends" ] \
+    || fail "standard error holds more or other than the game's line: $(cat "$work/err")"
+}
+
+# COMBAT_QEROVIN_LOG: raylib's info lines reach standard error with info
+# or debug; otherwise only its warnings and errors do. Each row: the value
+# (unset: none), and whether info lines come.
+case_log_levels() {
+  local rows=("info yes" "debug yes" "unset no" "warning no" "loud no")
+  local row level shown
+  for row in "${rows[@]}"; do
+    read -r level shown <<<"$row"
+    if [ "$level" = unset ]; then unset COMBAT_QEROVIN_LOG; else export COMBAT_QEROVIN_LOG=$level; fi
+    restart_game
+    click_button quit
+    expect_exit 0
+    if [ "$shown" = yes ]; then
+      grep -q '^INFO: Initializing raylib ' "$work/err" || fail "no raylib info line with '$level': $(cat "$work/err")"
+    elif grep -q '^INFO: ' "$work/err"; then
+      fail "info lines with '$level': $(grep -m 3 '^INFO: ' "$work/err")"
+    fi
+  done
 }
 
 case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} ${window_manager_cases[*]} " in
