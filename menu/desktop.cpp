@@ -352,7 +352,10 @@ constexpr unsigned pointer_buttons = Button1Mask | Button2Mask | Button3Mask | B
 // Only looked at: GLFW handles it after the fight, as any other.
 Bool is_last_release(Display*, XEvent* event, XPointer last_seen) {
     if (event->type == ButtonRelease) {
-        const unsigned released = Button1Mask << (event->xbutton.button - Button1);
+        // X has buttons up to 255, only the first five with a mask; the
+        // shift would be undefined past 31.
+        const unsigned button = event->xbutton.button;
+        const unsigned released = button >= Button1 && button <= Button5 ? Button1Mask << (button - Button1) : 0;
         if ((event->xbutton.state & pointer_buttons & ~released) == 0) *reinterpret_cast<bool*>(last_seen) = true;
     }
     return False;
