@@ -73,7 +73,7 @@ void player_turn(Player& hero, std::vector<Ennemy>& combat_list, bool& running, 
     if (read_number(choice)) select_combat_action(choice, hero, running, combat_list);
     // The player is gone, at the menu or in the middle of a cast: nothing
     // more is read, and the fight ends once this tick has been played.
-    if (input_ended() || output_failed()) running = false;
+    if (input_ended()) running = false;
 }
 
 void select_combat_action(int choice, Player& hero, bool& running,
