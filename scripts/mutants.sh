@@ -196,6 +196,7 @@ mutant fight_reads_after_failed_write combat/input.cpp \
   $'    if (output_failed()) return false;\n' ''
 mutant tick_plays_on_after_failed_write combat/combat.cpp \
   'i < combat_list.size() && !output_failed();)' 'i < combat_list.size();)'
+# Caught by the case's timeout: the hero's turns come round unseen forever.
 mutant fight_plays_on_after_failed_write combat/combat.cpp \
   'while (running && !output_failed()) {' 'while (running) {'
 mutant menu_back_after_failed_write menu/main_menu.cpp \
