@@ -191,7 +191,7 @@ mutant screen_never_shot scripts/with-desktop.sh \
   'e2e\.openbox\.round_trip$'
 
 # The game's own: a failed write, Escape after a fight, the left button
-# alone, high buttons, the log level.
+# alone, high buttons, a monitor unplugged during a fight, the log level.
 mutant fight_reads_after_failed_write combat/input.cpp \
   $'    if (output_failed()) return false;\n' ''
 mutant tick_plays_on_after_failed_write combat/combat.cpp \
@@ -214,6 +214,9 @@ mutant other_buttons_press_places_kept menu/desktop.cpp \
 mutant high_button_shift_unguarded menu/desktop.cpp \
   'button >= Button1 && button <= Button5 ? Button1Mask << (button - Button1) : 0' \
   'Button1Mask << (button - Button1)' 'window_tests$'
+mutant unplugged_monitor_used_after_fight menu/desktop.cpp \
+  $'    }\n    return glfwGetPrimaryMonitor();' $'    }\n    return monitor;' \
+  'monitor_unplugged$'
 mutant info_log_never_shown menu/main.cpp \
   'if (std::strcmp(wanted, "info") == 0) return LOG_INFO;' '' 'e2e\.log_levels$'
 mutant info_log_by_default menu/main.cpp \
