@@ -47,14 +47,16 @@ static std::size_t check_deads_after(Player& hero, std::vector<Ennemy>& combat_l
 void combat(Player& hero, std::vector<Ennemy>& combat_list) {
     bool running = true;
     int choice = 0;
-    while (running) {
+    // Once a line could not be written the player no longer follows the
+    // fight: it ends at once, not at the end of the tick.
+    while (running && !output_failed()) {
         inc_speed(hero, -1);
         if (hero.speed == 0) {
             player_turn(hero, combat_list, running, choice);
             check_deads(hero, combat_list, running);
             init_speed(hero);
         }
-        for (std::size_t i = 0; i < combat_list.size();) {
+        for (std::size_t i = 0; i < combat_list.size() && !output_failed();) {
             inc_speed(combat_list[i], -1);
             if (combat_list[i].speed == 0) {
                 ennemy_turn(hero, combat_list[i]);

@@ -19,7 +19,8 @@ void start_fight(Player& hero, const std::vector<Ennemy>& roster);
 
 // Fights copies of roster entries 1 and 2. Returns when the fight is over,
 // at the end of the tick in which the hero died, escaped, the player typed
-// a number other than 1, 2 or 3, or standard input ended.
+// a number other than 1, 2 or 3, or standard input ended; at once when a
+// line could not be written (output_failed, combat/screens.h).
 void init_combat(Player& hero, std::vector<Ennemy> roster);
 
 // The tick loop over combat_list.

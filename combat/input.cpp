@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "combat/screens.h"
+
 static bool is_space(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -55,6 +57,7 @@ static Word read_word(int& value) {
 }
 
 bool read_number(int& value) {
+    if (output_failed()) return false;
     for (;;) {
         switch (read_word(value)) {
         case Word::number:

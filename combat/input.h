@@ -11,7 +11,9 @@
 // cannot be read as a number that fits an int is skipped to the end of its
 // word with the line "Not a number", and reading goes on; a word of any
 // length is skipped without being held in memory. Returns false once
-// standard input has ended.
+// standard input has ended, and, reading nothing, once the output could
+// not be written (combat/screens.h): an answer to a question the player
+// never saw is not one.
 bool read_number(int& value);
 
 // True once standard input has ended (or failed): the player is gone.

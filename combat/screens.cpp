@@ -27,3 +27,7 @@ void display_menu() {
     std::cout << "2. Quit" << std::endl;
     std::cout << std::endl;
 }
+
+// Every line is flushed as it ends, so a failed write shows on the stream
+// by the time the next line is written.
+bool output_failed() { return !std::cout; }

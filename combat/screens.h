@@ -21,3 +21,11 @@ void display_ennemies(const std::vector<Ennemy>& combat_list);
 void display_ennemi_turn(const Ennemy& e);
 // The console main menu; the game shows the window menu instead.
 void display_menu();
+
+//----------------------------------------------------------------------------
+// Output
+//----------------------------------------------------------------------------
+// True once a line could not be written to standard output (a full disk,
+// say): the player no longer sees the fight, so it ends at once and
+// nothing more is read. It stays true.
+bool output_failed();

@@ -352,7 +352,10 @@ constexpr unsigned pointer_buttons = Button1Mask | Button2Mask | Button3Mask | B
 // Only looked at: GLFW handles it after the fight, as any other.
 Bool is_last_release(Display*, XEvent* event, XPointer last_seen) {
     if (event->type == ButtonRelease) {
-        const unsigned released = Button1Mask << (event->xbutton.button - Button1);
+        // X has buttons up to 255, only the first five with a mask; the
+        // shift would be undefined past 31.
+        const unsigned button = event->xbutton.button;
+        const unsigned released = button >= Button1 && button <= Button5 ? Button1Mask << (button - Button1) : 0;
         if ((event->xbutton.state & pointer_buttons & ~released) == 0) *reinterpret_cast<bool*>(last_seen) = true;
     }
     return False;
@@ -646,6 +649,38 @@ std::chrono::steady_clock::time_point hidden_at;
 // A fight that ends sooner (one number typed ahead) waits out the rest.
 constexpr std::chrono::milliseconds shortest_hiding{500};
 
+// The size a window full screen on `monitor` has: its mode's. GLFW gives
+// no mode for a monitor it cannot ask (one going away): the window's own
+// size stands in, which is what the player sees.
+struct FullScreenSize {
+    int width = 0, height = 0;
+    int refresh_rate = GLFW_DONT_CARE;
+};
+FullScreenSize full_screen_size(GLFWwindow* window, GLFWmonitor* monitor) {
+    FullScreenSize size;
+    const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+    if (mode != nullptr) {
+        size.width = mode->width;
+        size.height = mode->height;
+        size.refresh_rate = mode->refreshRate;
+    } else {
+        glfwGetWindowSize(window, &size.width, &size.height);
+    }
+    return size;
+}
+
+// A monitor unplugged during the fight is gone from GLFW's list, and its
+// handle with it: the window comes back full screen on the primary
+// monitor, or, with none left, stays as it is shown.
+GLFWmonitor* monitor_still_there(GLFWmonitor* monitor) {
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count; ++i) {
+        if (monitors[i] == monitor) return monitor;
+    }
+    return glfwGetPrimaryMonitor();
+}
+
 // Hidden, a Wayland window has no surface on the screen, so the compositor
 // has nothing to ping. GLFW hides no full-screen window: the window leaves
 // full screen first, behind raylib's back, at the monitor's size, so that
@@ -655,8 +690,8 @@ void hide_from_compositor() {
     GLFWwindow* window = glfwGetCurrentContext();
     hidden_from = glfwGetWindowMonitor(window);
     if (hidden_from != nullptr) {
-        const GLFWvidmode* mode = glfwGetVideoMode(hidden_from);
-        glfwSetWindowMonitor(window, nullptr, 0, 0, mode->width, mode->height, GLFW_DONT_CARE);
+        const FullScreenSize size = full_screen_size(window, hidden_from);
+        glfwSetWindowMonitor(window, nullptr, 0, 0, size.width, size.height, GLFW_DONT_CARE);
     }
     glfwHideWindow(window);
     glfwPollEvents();
@@ -670,8 +705,11 @@ void show_to_compositor() {
     std::this_thread::sleep_until(hidden_at + shortest_hiding);
     glfwShowWindow(window);
     if (hidden_from != nullptr) {
-        const GLFWvidmode* mode = glfwGetVideoMode(hidden_from);
-        glfwSetWindowMonitor(window, hidden_from, 0, 0, mode->width, mode->height, mode->refreshRate);
+        GLFWmonitor* monitor = monitor_still_there(hidden_from);
+        if (monitor != nullptr) {
+            const FullScreenSize size = full_screen_size(window, monitor);
+            glfwSetWindowMonitor(window, monitor, 0, 0, size.width, size.height, size.refresh_rate);
+        }
     }
     take_full_screen_size();
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "combat/screens.h"
 #include "game/ennemy.h"
 #include "game/player.h"
 #include "menu/desktop.h"
@@ -129,5 +130,11 @@ int main() {
     }
     leave_screen();
     CloseWindow();
+    // Played on, the game would report success for a fight nobody saw.
+    if (output_failed()) {
+        std::fprintf(stderr, "combat-qerovin: the fight could not be written to standard output; "
+                             "the game ends\n");
+        return 1;
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "menu/main_menu.h"
 
 #include "combat/combat.h"
+#include "combat/screens.h"
 #include "game/constants.h"
 #include "menu/desktop.h"
 #include "menu/window_events.h"
@@ -21,6 +22,12 @@ void play_fight(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
     menu.clear();
     start_fight(hero, roster);
     focus.button = PLAY;
+    // A game whose fight cannot be seen cannot be played: it ends, and the
+    // window stays out of the way.
+    if (output_failed()) {
+        running = false;
+        return;
+    }
     if (come_back_after_fight()) running = false;
 }
 

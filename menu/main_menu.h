@@ -31,7 +31,9 @@ std::vector<Button> create_menu(const std::vector<int>& screen_size);
 // Return, the keypad's Enter or Space with the focus on Play, empties the
 // menu and fights a copy of the roster (start_fight), blocking until the
 // fight ends, with the window out of the way (menu/desktop.h); a close
-// request that came meanwhile clears running. A press in the "Quit" box
+// request that came meanwhile clears running, and so does a fight whose
+// output could not be written (output_failed), the window left out of the
+// way. A press in the "Quit" box
 // (tested after "Play"), or one of those keys on Quit, clears running. Down
 // and Tab move the focus to Quit, Up and Shift+Tab back to Play. Does
 // nothing while the menu is empty.

@@ -228,6 +228,37 @@ mutant mirror_entry_switched_off_taken scripts/common.sh \
 mutant rules_override_checks_unprobed debian/rules \
   '|| lintian-explain-tags $(override_checks) >/dev/null 2>&1; then' '|| true; then' '^debian_rules$'
 }
+# The game's own: a failed write, Escape after a fight, the left button
+# alone, high buttons, a monitor unplugged during a fight, the log level.
+mutant fight_reads_after_failed_write combat/input.cpp \
+  $'    if (output_failed()) return false;\n' ''
+mutant tick_plays_on_after_failed_write combat/combat.cpp \
+  'i < combat_list.size() && !output_failed();)' 'i < combat_list.size();)'
+# Caught by the case's timeout: the hero's turns come round unseen forever.
+mutant fight_plays_on_after_failed_write combat/combat.cpp \
+  'while (running && !output_failed()) {' 'while (running) {'
+mutant menu_back_after_failed_write menu/main_menu.cpp \
+  $'    if (output_failed()) {\n        running = false;\n        return;\n    }\n' '' 'e2e\.full_output$'
+mutant failed_write_reported_as_success menu/main.cpp \
+  $'                             "the game ends\\n");\n        return 1;' \
+  $'                             "the game ends\\n");\n        return 0;' 'e2e\.full_output$'
+mutant escape_only_before_first_fight menu/desktop.cpp \
+  $'    SetExitKey(KEY_ESCAPE);\n    return close_requested;' '    return close_requested;' 'e2e\.keyboard$'
+mutant other_buttons_press menu/window_events.cpp \
+  'if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) return;' \
+  'if (action != GLFW_PRESS) return;' 'window_tests$'
+mutant other_buttons_press_places_kept menu/desktop.cpp \
+  ' && event->xbutton.button == Button1) {' ') {' 'window_tests$'
+mutant high_button_shift_unguarded menu/desktop.cpp \
+  'button >= Button1 && button <= Button5 ? Button1Mask << (button - Button1) : 0' \
+  'Button1Mask << (button - Button1)' 'window_tests$'
+mutant unplugged_monitor_used_after_fight menu/desktop.cpp \
+  $'    }\n    return glfwGetPrimaryMonitor();' $'    }\n    return monitor;' \
+  'monitor_unplugged$'
+mutant info_log_never_shown menu/main.cpp \
+  'if (std::strcmp(wanted, "info") == 0) return LOG_INFO;' '' 'e2e\.log_levels$'
+mutant info_log_by_default menu/main.cpp \
+  'if (wanted == nullptr) return LOG_WARNING;' 'if (wanted == nullptr) return LOG_INFO;' 'e2e\.log_levels$'
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-mutants.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

@@ -47,6 +47,7 @@ height=1024
 #   no_x11    the same without Xwayland: a Wayland session with no X
 #             server at all
 #   dual      the compositor with Xwayland, and two monitors side by side
+#   no_x11_dual  the compositor with no X server, and two monitors
 # and window_manager holds those that also run the cases that end the
 # window manager (tests/e2e/cases.sh --list window_manager).
 desktops=(
@@ -62,6 +63,7 @@ desktops=(
   "kwin_no_x11   no_x11"
   "mutter_dual   dual"
   "kwin_dual     dual"
+  "mutter_dual_no_x11 no_x11_dual"
 )
 
 # What each desktop is like, as the cases need to know it:
@@ -102,6 +104,7 @@ declare -A traits=(
   [kwin_no_x11]="window_manager composites no_x11 input=fake_input absolute_pointer shot=kwin"
   [mutter_dual]="window_manager reparents ewmh composites two_monitors input=remote_desktop shot=window"
   [kwin_dual]="window_manager reparents ewmh composites two_monitors input=xtest absolute_pointer shot=window"
+  [mutter_dual_no_x11]="window_manager composites no_x11 two_monitors input=remote_desktop shot=none"
 )
 
 fail() { echo "with-desktop: $*" >&2; exit 1; }
@@ -275,7 +278,9 @@ in_namespaces() { # desktop command...
       xwayland=()
       no_x11=(--no-x11)
       ;;
-    *_dual)
+  esac
+  case $desktop in
+    *_dual | *_dual_no_x11)
       monitors+=("${monitors[@]}")
       outputs=(--output-count 2)
       ;;
@@ -348,7 +353,7 @@ main() {
       need dbus-daemon "${program/mutter_x11/mutter}" xprop xdpyinfo
       exec bash "$here/with-xvfb.sh" bash "$here/with-desktop.sh" --on-xvfb "$desktop" "$@"
       ;;
-    xwayland | no_x11 | dual)
+    xwayland | no_x11 | dual | no_x11_dual)
       local compositor=${desktop%%_*}
       need dbus-run-session unshare xprop xdpyinfo Xwayland "${compositor/kwin/kwin_wayland}"
       # The namespaces mount over /tmp/.X11-unix, missing only where no X

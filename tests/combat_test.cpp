@@ -305,4 +305,71 @@ TEST_F(CombatTest, AWoundedHeroKeepsItsStateIntoTheNextFight) {
               std::string::npos);
 }
 
+// Standard output that takes `room` characters, then fails every write,
+// as a full disk does.
+class FullOutput : public std::streambuf {
+public:
+    explicit FullOutput(std::size_t room) : room_(room) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (room_ == 0) return traits_type::eof();
+        room_--;
+        return c;
+    }
+
+private:
+    std::size_t room_;
+};
+
+// Once a line cannot be written, the fight ends at once: nothing more is
+// read, and nobody else in the tick plays. Where the output fails is given
+// by a text of the whole transcript, which a sound output shows first.
+TEST_F(CombatTest, AFailedWriteEndsTheFightAtOnce) {
+    const struct {
+        const char* name;
+        std::string typed;
+        const char* fails_at;  // nullptr: the first character
+        std::size_t into;      // characters of it that are written
+        const char* unread;
+        int arzkalin_speed, coindithai_speed;
+    } cases[] = {
+        // Arzkalin plays next in the tick, at 1, then comes back at 10;
+        // Coindithaï's countdown, at 11, goes on after him.
+        {"at the first line", "1 4", nullptr, 0, "1 4", 1, 11},
+        {"in the spell book", "1 1 4", "Fire Ball", 4, " 1 4", 1, 11},
+        {"in Arzkalin's turn", "1 1 4", "Arzkalin's turn", 3, " 1 4", 10, 11},
+        {"at the target prompt", "2 0 0 0 9 0 4", "0, Arzkalin", 0, " 0 4", 1, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t room = 0;
+        if (c.fails_at != nullptr) {
+            Player hero = starting_hero();
+            std::vector<Ennemy> enemies = harmless_pair();
+            type(c.typed);
+            combat(hero, enemies);
+            EXPECT_FALSE(output_failed());
+            const std::string sound = take_output();
+            ASSERT_NE(sound.find(c.fails_at), std::string::npos) << sound;
+            room = sound.find(c.fails_at) + c.into;
+        }
+        Player hero = starting_hero();
+        std::vector<Ennemy> enemies = harmless_pair();
+        type(c.typed);
+        FullOutput full(room);
+        std::streambuf* capture = std::cout.rdbuf(&full);
+        combat(hero, enemies);
+        const bool failed = output_failed();
+        std::cout.rdbuf(capture);
+        std::cout.clear();
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(unread(), c.unread);
+        ASSERT_EQ(enemies.size(), 2u);
+        EXPECT_EQ(enemies[0].speed, c.arzkalin_speed);
+        EXPECT_EQ(enemies[1].speed, c.coindithai_speed);
+        EXPECT_EQ(hero.speed, 10);
+    }
+}
+
 }  // namespace

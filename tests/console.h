@@ -48,6 +48,7 @@ protected:
         std::cin.rdbuf(saved_in_);
         std::cout.rdbuf(saved_out_);
         std::cin.clear();
+        std::cout.clear();  // a test may have made a write fail
     }
 
     // What the player types, from now on.

@@ -4,10 +4,12 @@
 // scripts/with-xvfb.sh.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "game/constants.h"
@@ -25,6 +27,7 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #undef Font
@@ -262,7 +265,12 @@ TEST(FrameRepeat, LastOfQuickFramesComesOnceMoreWhenTheyStop) {
 // in as the frame loop does. The window follows no pointer motion.
 class PressPlaces : public ::testing::Test {
 protected:
+    // Once for the program: a second watch would chain the callbacks to
+    // themselves (suites derived from this one set up again).
     static void SetUpTestSuite() {
+        static bool watching = false;
+        if (watching) return;
+        watching = true;
         watch_window_events();
         watch_pointer();
     }
@@ -284,10 +292,10 @@ protected:
         XTestFakeMotionEvent(mouse_, DefaultScreen(mouse_), static_cast<int>(origin_.x + point.x),
                              static_cast<int>(origin_.y + point.y), CurrentTime);
     }
-    void click_at(Vector2 point) {
+    void click_at(Vector2 point, unsigned button = 1) {
         move_to(point);
-        XTestFakeButtonEvent(mouse_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(mouse_, 1, False, CurrentTime);
+        XTestFakeButtonEvent(mouse_, button, True, CurrentTime);
+        XTestFakeButtonEvent(mouse_, button, False, CurrentTime);
     }
 
     // The frame loop's wait and poll, until `count` presses came (2 s at
@@ -354,6 +362,124 @@ TEST_F(PressPlaces, APointerSweepingOverTheWindowSendsItNoEvent) {
     const std::vector<MenuInput> presses = take_presses(1);
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0].x, 120);
+}
+
+// Only the left button presses a button of the menu: a press of another,
+// and where it was made, never changes where a left press counts. Each
+// row: the other button, where it goes down and where it comes up.
+TEST_F(PressPlaces, OnlyTheLeftButtonsPressesCountWhereTheyWereMade) {
+    const struct {
+        const char* name;
+        unsigned button;
+        Vector2 down, up;
+    } cases[] = {
+        {"a right click", 3, {600, 80}, {600, 80}},
+        {"a middle click", 2, {90, 500}, {90, 500}},
+        {"the right button dragged", 3, {700, 550}, {200, 100}},
+    };
+    const Vector2 left = {400, 300};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        move_to(c.down);
+        XTestFakeButtonEvent(mouse_, c.button, True, CurrentTime);
+        move_to(c.up);
+        XTestFakeButtonEvent(mouse_, c.button, False, CurrentTime);
+        click_at(left);
+        move_to({50, 550});
+        XSync(mouse_, False);
+        std::vector<MenuInput> presses = take_presses(1);
+        for (const MenuInput& late : take_presses(0)) presses.push_back(late);
+        ASSERT_EQ(presses.size(), 1u);
+        EXPECT_EQ(presses[0].x, left.x);
+        EXPECT_EQ(presses[0].y, left.y);
+    }
+}
+
+// The window makes way for a fight under a window manager only once the
+// pointer's buttons are up. A window manager is faked on the root's
+// _NET_SUPPORTING_WM_CHECK: nothing else is asked of it here. The release
+// of a button past the five X gives masks, with the left button held, is
+// none of the left's (XTest on Xvfb has ten buttons: the release is sent
+// as a device with more would send it).
+class MakingWay : public PressPlaces {
+protected:
+    void SetUp() override {
+        PressPlaces::SetUp();
+        check_ = XInternAtom(mouse_, "_NET_SUPPORTING_WM_CHECK", False);
+        wm_ = XCreateSimpleWindow(mouse_, DefaultRootWindow(mouse_), 0, 0, 1, 1, 0, 0, 0);
+        point_check_at(wm_, wm_);
+        point_check_at(DefaultRootWindow(mouse_), wm_);
+        XSync(mouse_, False);
+    }
+    void TearDown() override {
+        XDeleteProperty(mouse_, DefaultRootWindow(mouse_), check_);
+        XDestroyWindow(mouse_, wm_);
+        XSync(mouse_, False);
+        PressPlaces::TearDown();
+    }
+    void point_check_at(Window on, Window to) {
+        XChangeProperty(mouse_, on, check_, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&to), 1);
+    }
+    void send_release(unsigned button, unsigned state) {
+        const Window window = glfwGetX11Window(glfwGetCurrentContext());
+        XEvent event{};
+        event.xbutton.type = ButtonRelease;
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(mouse_);
+        event.xbutton.button = button;
+        event.xbutton.state = state;
+        event.xbutton.same_screen = True;
+        XSendEvent(mouse_, window, False, ButtonReleaseMask, &event);
+    }
+
+    Atom check_ = None;
+    Window wm_ = None;
+};
+
+TEST_F(MakingWay, WaitsForTheLeftButtonThroughReleasesOfHighButtons) {
+    // 33 would read as the left button's where the shift wraps at 32.
+    for (const unsigned high : {33u, 40u, 255u}) {
+        SCOPED_TRACE(high);
+        follow_desktop();  // the window manager, faked, is seen
+        move_to({400, 300});
+        XTestFakeButtonEvent(mouse_, 1, True, CurrentTime);
+        XSync(mouse_, False);
+        GLFWwindow* window = glfwGetCurrentContext();
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) != GLFW_PRESS &&
+               std::chrono::steady_clock::now() < give_up) {
+            wait_for_window_input(give_up);
+            PollInputEvents();
+        }
+        ASSERT_EQ(glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT), GLFW_PRESS);
+        send_release(high, Button1Mask);
+        XSync(mouse_, False);
+        // The left button is let go of later, on the pointer's own
+        // connection, which this thread leaves alone meanwhile: the mark
+        // comes before the release, which the window cannot see sooner.
+        std::atomic<bool> let_go{false};
+        std::thread player([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            let_go = true;
+            XTestFakeButtonEvent(mouse_, 1, False, CurrentTime);
+            XSync(mouse_, False);
+        });
+        make_way_for_fight(Rectangle{0, 0, 0, 0});
+        const bool waited = let_go;
+        player.join();
+        EXPECT_TRUE(waited) << "the window made way with the left button held";
+        // Back with no window manager, as the window opened; the first
+        // look after a fight is skipped, the next one sees none.
+        XDeleteProperty(mouse_, DefaultRootWindow(mouse_), check_);
+        XSync(mouse_, False);
+        come_back_after_fight();
+        follow_desktop();
+        follow_desktop();
+        point_check_at(DefaultRootWindow(mouse_), wm_);
+        XSync(mouse_, False);
+        drop_menu_inputs();
+    }
 }
 
 }  // namespace

@@ -21,18 +21,21 @@ set -euo pipefail
 
 bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose keyboard terminal pipe
   closed_stdin closed_stdout closed_stderr long_word idle no_display window_manager_comes
-  screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe)
+  screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe full_output log_levels)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
 # On the window managers that run on Xvfb, which can be stopped on their own.
 window_manager_cases=(window_manager_goes)
 wayland_cases=(wayland_round_trip)
+# With no X server and two monitors.
+wayland_dual_cases=(monitor_unplugged)
 if [ "${1:-}" = --list ]; then
   case ${2:-} in
     bare) printf '%s\n' "${bare_cases[@]}" ;;
     desktop) printf '%s\n' "${desktop_cases[@]}" ;;
     wayland) printf '%s\n' "${wayland_cases[@]}" ;;
     window_manager) printf '%s\n' "${window_manager_cases[@]}" ;;
-    *) echo "usage: cases.sh --list bare|desktop|wayland|window_manager" >&2; exit 2 ;;
+    wayland_dual) printf '%s\n' "${wayland_dual_cases[@]}" ;;
+    *) echo "usage: cases.sh --list bare|desktop|wayland|window_manager|wayland_dual" >&2; exit 2 ;;
   esac
   exit 0
 fi
@@ -430,6 +433,46 @@ case_wayland_round_trip() {
   expect_gap 2 "${arzkalin_turn[@]}"
 }
 
+# With no X server, the monitor the window is full screen on is unplugged
+# during a fight (mutter's DisplayConfig keeps only the other one, made the
+# primary): after the fight the window asks for full screen on the monitor
+# that is left, and is shown at its size, the connection to the compositor
+# sound.
+display_config() { # method args...
+  gdbus call --session --dest org.gnome.Mutter.DisplayConfig --object-path /org/gnome/Mutter/DisplayConfig \
+    --method "org.gnome.Mutter.DisplayConfig.$1" "${@:2}"
+}
+# What the game heard from the compositor after line $since of its log.
+heard_since() { tail -n +"$since" "$work/err" | grep -q "$1"; }
+case_monitor_unplugged() {
+  need_traits no_x11 two_monitors input=remote_desktop
+  need_tools gdbus
+  start_game
+  click_button play
+  wait_for "the fight" screen_shown 1
+  wait_for "the window to hide" wayland_hidden
+  local state serial mode
+  state=$(display_config GetCurrentState) || fail "mutter's DisplayConfig did not answer"
+  serial=$(grep -o '^(uint32 [0-9]*' <<<"$state" | grep -o '[0-9]*$') || true
+  mode=$(grep -o "('${screen_w}x${screen_h}@[0-9.]*'" <<<"$state" | head -n 1 | tr -d "('") || true
+  if [ -z "$serial" ] || [ -z "$mode" ]; then fail "no monitor of ${screen_w}x${screen_h} in mutter's state: $state"; fi
+  since=$(wc -l <"$work/err")
+  display_config ApplyMonitorsConfig "$serial" 1 \
+      "[(0, 0, 1.0, uint32 0, true, [('Meta-1', '$mode', @a{sv} {})])]" '{}' >/dev/null \
+    || fail "mutter did not take the monitors without the first"
+  # The fight reads the terminal: the game hears of the monitor after it.
+  type_line 4
+  wait_for "the window after the fight" wayland_window_shown
+  wait_for "the menu to wait for input" menu_waiting
+  heard_since 'wl_registry@[0-9]*\.global_remove(' || fail "the game was not told of its monitor's going"
+  ! grep -m 1 'wl_display@1\.error' "$work/err" || fail "the compositor ended the connection"
+  heard_since ' -> xdg_toplevel@[0-9]*\.set_fullscreen(wl_output@' \
+    || fail "the window did not ask for full screen on the monitor left: $(grep 'set_fullscreen' "$work/err")"
+  sleep 0.5
+  click_button quit
+  expect_exit 0
+}
+
 # At a terminal, what was typed while the menu was shown, and the rest of
 # the line that ended a fight, are not played in the next fight. A word
 # that is not a number is answered as soon as its line is typed, and after
@@ -624,7 +667,8 @@ case_expose() {
 # mark on play or on quit, a fight (ended with 4, after which the focus is
 # on Play again, marked), or the end of the game (the next row starts a
 # new one). The menu starts unmarked (menu_shown); the first key, Up,
-# shows the mark though it moves nothing.
+# shows the mark though it moves nothing. Escape ends the game after a
+# fight as it does before the first (case_close).
 case_keyboard() {
   local rows=(
     "Up play"
@@ -635,8 +679,10 @@ case_keyboard() {
     "Return fight"
     "KP_Enter fight"
     "space fight"
+    "Escape exit"
     "Down quit"
     "click fight"
+    "Escape exit"
     "Down,Return exit"
     "Down,KP_Enter exit"
     "Down,space exit"
@@ -713,7 +759,42 @@ case_stray_sigpipe() {
   expect_exit 141
 }
 
-case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} ${window_manager_cases[*]} " in
+# Standard output on a full device: no line of the fight can be written.
+# The fight ends at once, not waiting for the input held open, and the game
+# says so and fails, where it used to play on blind and exit 0.
+case_full_output() {
+  mkfifo "$work/in"
+  exec 7<>"$work/in"
+  "${game_cmd[@]}" <"$work/in" >/dev/full 2>"$work/err" 7>&- &
+  game_pid=$!
+  wait_for_menu
+  click_button play
+  expect_exit 1
+  [ "$(cat "$work/err")" = "combat-qerovin: the fight could not be written to standard output; the game ends" ] \
+    || fail "standard error holds more or other than the game's line: $(cat "$work/err")"
+}
+
+# COMBAT_QEROVIN_LOG: raylib's info lines reach standard error with info
+# or debug; otherwise only its warnings and errors do. Each row: the value
+# (unset: none), and whether info lines come.
+case_log_levels() {
+  local rows=("info yes" "debug yes" "unset no" "warning no" "loud no")
+  local row level shown
+  for row in "${rows[@]}"; do
+    read -r level shown <<<"$row"
+    if [ "$level" = unset ]; then unset COMBAT_QEROVIN_LOG; else export COMBAT_QEROVIN_LOG=$level; fi
+    restart_game
+    click_button quit
+    expect_exit 0
+    if [ "$shown" = yes ]; then
+      grep -q '^INFO: Initializing raylib ' "$work/err" || fail "no raylib info line with '$level': $(cat "$work/err")"
+    elif grep -q '^INFO: ' "$work/err"; then
+      fail "info lines with '$level': $(grep -m 3 '^INFO: ' "$work/err")"
+    fi
+  done
+}
+
+case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} ${window_manager_cases[*]} ${wayland_dual_cases[*]} " in
   *" $case_name "*) ;;
   *) fail "unknown case" ;;
 esac
