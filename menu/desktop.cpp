@@ -128,7 +128,7 @@ bool ask_window_manager(Display* display) {
 }
 
 // A client message to the window manager about the game window (EWMH).
-void send_to_window_manager(const GameWindow& game, Atom type, long l0, long l1, long l2) {
+void send_to_window_manager(const GameWindow& game, Atom type, long l0, long l1, long l2, long l3) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = game.window;
@@ -137,6 +137,7 @@ void send_to_window_manager(const GameWindow& game, Atom type, long l0, long l1,
     event.xclient.data.l[0] = l0;
     event.xclient.data.l[1] = l1;
     event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
     XSendEvent(game.display, DefaultRootWindow(game.display), False,
                SubstructureNotifyMask | SubstructureRedirectMask, &event);
 }
@@ -429,10 +430,12 @@ void ask_full_screen_and_focus(const GameWindow& game, unsigned long time) {
     long user_time = static_cast<long>(time);
     XChangeProperty(display, game.window, atom(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<unsigned char*>(&user_time), 1);
-    // Action 1: add. Source 1: a request from the application itself.
+    // Action 1: add; one property, no second; source 1: a request from
+    // the application itself.
     send_to_window_manager(game, atom(display, "_NET_WM_STATE"), 1,
-                           static_cast<long>(atom(display, "_NET_WM_STATE_FULLSCREEN")), 1);
-    send_to_window_manager(game, atom(display, "_NET_ACTIVE_WINDOW"), 1, user_time, None);
+                           static_cast<long>(atom(display, "_NET_WM_STATE_FULLSCREEN")), 0, 1);
+    // Source 1, the time, no window of ours active.
+    send_to_window_manager(game, atom(display, "_NET_ACTIVE_WINDOW"), 1, user_time, None, 0);
     XFlush(display);
 }
 
