@@ -49,7 +49,9 @@ height=1024
 #   dual      the compositor with Xwayland, and two monitors side by side
 #   no_x11_dual  the compositor with no X server, and two monitors
 # and window_manager holds those that also run the cases that end the
-# window manager (tests/e2e/cases.sh --list window_manager).
+# window manager (tests/e2e/cases.sh --list window_manager); test_wm those
+# that run the cases that read the test window manager's log
+# (tests/e2e/cases.sh --list test_wm).
 desktops=(
   "bare          bare"
   "openbox       x11 window_manager"
@@ -57,6 +59,10 @@ desktops=(
   "kwin_x11      x11"
   "kwin_x11_fsp_medium x11" # with focus-stealing prevention at Medium
   "mutter_x11    x11" # GNOME's, as `mutter --x11`
+  # tests/e2e/test_wm.c (QEROVIN_TEST_WM, built): slow to let a withdrawn
+  # window go and to say a window mapped again is Normal, full screen only
+  # by the client message, and focus-stealing prevention by user time
+  "test_wm       x11 test_wm"
   "mutter        xwayland" # GNOME's compositor
   "kwin          xwayland" # KDE's (kwin_wayland --virtual)
   "mutter_no_x11 no_x11"
@@ -80,6 +86,8 @@ desktops=(
 #   no_x11              no X server: the game speaks Wayland
 #   two_monitors        two monitors side by side; the game opens on the
 #                       first, of QEROVIN_SCREEN's size
+#   logs_requests       the window manager logs what it is told of each
+#                       window, in QEROVIN_DESKTOP_LOG (tests/e2e/test_wm.c)
 #   input=HOW           how the tests' pointer and keys reach the game:
 #                       xtest (xdotool), remote_desktop (mutter's D-Bus
 #                       API), fake_input (KWin's Wayland protocol)
@@ -98,6 +106,7 @@ declare -A traits=(
   [kwin_x11]="window_manager reparents ewmh composites input=xtest absolute_pointer shot=window"
   [kwin_x11_fsp_medium]="window_manager reparents ewmh composites focus_stealing_prevention input=xtest absolute_pointer shot=window"
   [mutter_x11]="window_manager reparents ewmh composites input=xtest absolute_pointer shot=root"
+  [test_wm]="window_manager reparents ewmh focus_stealing_prevention logs_requests input=xtest absolute_pointer shot=root"
   [mutter]="window_manager reparents ewmh composites input=remote_desktop shot=window"
   [kwin]="window_manager reparents ewmh composites input=xtest absolute_pointer shot=window"
   [mutter_no_x11]="window_manager composites no_x11 input=remote_desktop shot=none"
@@ -225,6 +234,10 @@ on_xvfb() { # desktop command...
         XDG_CONFIG_HOME=$work/config exec kwin_x11 --no-kactivities
         ;;
       mutter_x11) exec mutter --x11 --sm-disable ;;
+      test_wm)
+        exec "$QEROVIN_TEST_WM" --slow-let-go 600 --slow-normal 400 \
+            --fullscreen-by-message-only --focus-stealing-prevention
+        ;;
     esac >>"$work/wm.log" 2>&1 &
     wm_pid=$!
     if wait_for_desktop "$wm_pid"; then
@@ -350,6 +363,10 @@ main() {
     bare) exec bash "$here/with-xvfb.sh" "$@" ;;
     x11)
       local program=${desktop%_fsp_medium}
+      if [ "$desktop" = test_wm ]; then
+        [ -x "${QEROVIN_TEST_WM:-}" ] || fail "QEROVIN_TEST_WM does not name tests/test_wm, built"
+        program=$QEROVIN_TEST_WM
+      fi
       need dbus-daemon "${program/mutter_x11/mutter}" xprop xdpyinfo
       exec bash "$here/with-xvfb.sh" bash "$here/with-desktop.sh" --on-xvfb "$desktop" "$@"
       ;;

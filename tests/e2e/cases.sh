@@ -25,6 +25,9 @@ bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose k
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
 # On the window managers that run on Xvfb, which can be stopped on their own.
 window_manager_cases=(window_manager_goes)
+# On the test window manager (tests/e2e/test_wm.c), which logs what it was
+# told.
+test_wm_cases=(window_manager_told)
 wayland_cases=(wayland_round_trip)
 # With no X server and two monitors.
 wayland_dual_cases=(monitor_unplugged)
@@ -35,7 +38,8 @@ if [ "${1:-}" = --list ]; then
     wayland) printf '%s\n' "${wayland_cases[@]}" ;;
     window_manager) printf '%s\n' "${window_manager_cases[@]}" ;;
     wayland_dual) printf '%s\n' "${wayland_dual_cases[@]}" ;;
-    *) echo "usage: cases.sh --list bare|desktop|wayland|window_manager|wayland_dual" >&2; exit 2 ;;
+    test_wm) printf '%s\n' "${test_wm_cases[@]}" ;;
+    *) echo "usage: cases.sh --list bare|desktop|wayland|window_manager|wayland_dual|test_wm" >&2; exit 2 ;;
   esac
   exit 0
 fi
@@ -52,7 +56,7 @@ case_menu() {
   [ "$(xdotool getwindowname "$w")" = "Combat Qerovin" ] || fail "wrong window title"
   geometry=$(xwininfo -id "$w" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
   [ "$geometry" = "${screen_w}x${screen_h}" ] || fail "window is $geometry, not full screen"
-  ! bypasses_compositor "$w" || fail "the window asks to bypass the compositor"
+  keeps_compositor "$w" || fail "the window's $(xprop -id "$w" _NET_WM_BYPASS_COMPOSITOR)"
   # menu_shown has already checked the boxes; outside them is the black
   # background.
   black_above_menu || fail "something is drawn above the menu"
@@ -226,6 +230,55 @@ case_window_manager_goes() {
   wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
   wait_for "the window back over the screen" covers_screen
   wait_for "the menu" menu_waiting
+  click_button quit
+  expect_exit 0
+}
+
+# What the window told the test window manager on its ways back, as its
+# log says, after a quick fight (the window manager still letting the
+# window go as it ends) and one ended with a key typed at the terminal:
+# the window was mapped again only once let go of (ICCCM 4.1.4), with full
+# screen asked in its _NET_WM_STATE before the map (the window manager
+# reads it there, though it acts only on the message); nothing was asked
+# of the window manager before it said Normal, and no request named a
+# state it does not know; the activations carried the time the window put
+# in its _NET_WM_USER_TIME, none 0 or older than the key typed.
+case_window_manager_told() {
+  need_traits logs_requests
+  local log=${QEROVIN_DESKTOP_LOG:?} w typed user_time activations
+  start_terminal
+  start_game
+  w=$(game_hex_id)
+  type_line 4
+  click_button play
+  wait_for "the end of the quick fight" lines_at_least $((screen_lines + 2))
+  wait_for "the window back after the quick fight" came_back
+  wait_for "the menu to wait for input" menu_waiting
+  click_button play
+  wait_for "the window to make way" made_way
+  wait_for "the second fight" screen_shown 2
+  desktop_request typed "$term"
+  type_line 4
+  wait_for "the end of the second fight" lines_at_least $((2 * (screen_lines + 2)))
+  wait_for "the window back after the second fight" came_back
+  wait_for "the menu to wait for input again" menu_waiting
+
+  ! grep -E "^(map before let go $w|request before normal $w |unknown state .* from $w\$)" "$log" \
+    || fail "the window manager was told the above"
+  # Mapped at start, with no full screen asked yet, and after each fight.
+  [ "$(grep "^map $w " "$log" | tr '\n' '|')" \
+      = "map $w full screen asked: no|map $w full screen asked: yes|map $w full screen asked: yes|" ] \
+    || fail "the window's maps: $(grep "^map $w " "$log" | tr '\n' '|')"
+  typed=$(xprop -id "$term" _NET_WM_USER_TIME | awk '{ print $NF }')
+  user_time=$(xprop -id "$w" _NET_WM_USER_TIME | awk '{ print $NF }')
+  { [[ "$typed $user_time" =~ ^[0-9]+\ [0-9]+$ ]] && [ "$user_time" -ge "$typed" ]; } \
+    || fail "the window's _NET_WM_USER_TIME is '$user_time', the key typed at the terminal '$typed'"
+  # GLFW asks for the focus at time 0 as the window opens: the game's own
+  # requests come on the ways back, one each.
+  activations=$(sed -n "/^let go $w\$/,\$ s/^activate $w time \([0-9]*\) source 1: \(.*\)/\1 \2/p" "$log" \
+    | tr '\n' '|')
+  [[ "$activations" =~ ^[1-9][0-9]*\ granted\|$user_time\ granted\|$ ]] \
+    || fail "the window's activations after the first fight (time, answer): $activations"
   click_button quit
   expect_exit 0
 }
@@ -794,7 +847,7 @@ case_log_levels() {
   done
 }
 
-case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} ${window_manager_cases[*]} ${wayland_dual_cases[*]} " in
+case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} ${window_manager_cases[*]} ${wayland_dual_cases[*]} ${test_wm_cases[*]} " in
   *" $case_name "*) ;;
   *) fail "unknown case" ;;
 esac

@@ -676,7 +676,7 @@ came_back() {
   last_seen="game window $geometry $(xprop -id "$w" _NET_WM_STATE), focus $focus"
   [ "$geometry" = "${screen_w}x${screen_h}+0+0" ] \
     && xprop -id "$w" _NET_WM_STATE | grep -qw _NET_WM_STATE_FULLSCREEN && [ "$focus" = "$w" ] || return 1
-  ! bypasses_compositor "$w" || { last_seen="the window asks to bypass the compositor"; return 1; }
+  keeps_compositor "$w" || { last_seen="the window's $(xprop -id "$w" _NET_WM_BYPASS_COMPOSITOR)"; return 1; }
   menu_shown || return 1
   black_above_menu || { last_seen="above the menu: not black"; return 1; }
 }
@@ -711,8 +711,9 @@ managed_and_focused() {
     && [ "$(hex_id "$(xdotool getwindowfocus -f)")" = "$w" ]
 }
 
-# The window asks the compositor to let it bypass compositing.
-bypasses_compositor() { xprop -id "$1" _NET_WM_BYPASS_COMPOSITOR | grep -q '= 1$'; }
+# The window asks a compositor to keep drawing it, full screen too: 2, "do
+# not bypass" (EWMH); GLFW's 1 asks to bypass it, and none leaves it free.
+keeps_compositor() { xprop -id "$1" _NET_WM_BYPASS_COMPOSITOR | grep -q ' = 2$'; }
 
 # The processes of this case's desktop (with-desktop.sh's
 # QEROVIN_DESKTOP_PID, else this case's) and all they started: another
