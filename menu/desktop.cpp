@@ -293,7 +293,8 @@ MonitorArea find_monitor_area() {
 
 // Managed, on the screen, at its monitor's size: where the window manager
 // put it full screen. A picture drawn any sooner would be lost, or drawn at
-// another size.
+// another size, and a request made sooner may find a window manager still
+// at its work (WM_STATE Normal says it is done, ICCCM 4.1.3.1).
 bool shown_full_screen(const GameWindow& game, const MonitorArea& area) {
     XWindowAttributes attributes;
     return wm_state(game) == NormalState &&
@@ -485,8 +486,8 @@ bool let_go(const GameWindow& game) {
 void start_mapping_again(const GameWindow& game, const MonitorArea& area) {
     Display* display = game.display;
     // A withdrawn window is mapped again only once the window manager has
-    // let it go; one that is still at it would undo, after the map, the
-    // state asked for before it.
+    // let it go (ICCCM 4.1.4); one that is still at it would undo, after
+    // the map, the state asked for before it.
     wait_until(game, std::chrono::seconds(1), [&] { return let_go(game); });
     // A window manager forgets a withdrawn window's state: full screen is
     // asked for in the property before the map, and again once the window

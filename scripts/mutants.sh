@@ -150,7 +150,7 @@ mutant unread_press_placed_where_pointer_was menu/window_events.cpp \
 mutant pointer_motion_taken menu/desktop.cpp \
   'attributes.your_event_mask & ~PointerMotionMask' 'attributes.your_event_mask' 'window_tests$'
 mutant no_activation_asked_after_fight menu/desktop.cpp \
-  $'    send_to_window_manager(game, atom(display, "_NET_ACTIVE_WINDOW"), 1, user_time, None);\n' '' \
+  $'    send_to_window_manager(game, atom(display, "_NET_ACTIVE_WINDOW"), 1, user_time, None, 0);\n' '' \
   'round_trip$'
 # A new picture each fight, the one before never freed.
 mutant kept_picture_never_freed menu/desktop.cpp \
@@ -259,6 +259,35 @@ mutant info_log_never_shown menu/main.cpp \
   'if (std::strcmp(wanted, "info") == 0) return LOG_INFO;' '' 'e2e\.log_levels$'
 mutant info_log_by_default menu/main.cpp \
   'if (wanted == nullptr) return LOG_WARNING;' 'if (wanted == nullptr) return LOG_INFO;' 'e2e\.log_levels$'
+
+# What the window tells the window manager (ICCCM, EWMH): played on the
+# test window manager (tests/e2e/test_wm.c), where real ones let it pass.
+mutant map_before_let_go menu/desktop.cpp \
+  'wait_until(game, std::chrono::seconds(1), [&] { return let_go(game); });' 'let_go(game);' \
+  'test_wm\.quick_fights$'
+mutant shown_before_normal menu/desktop.cpp \
+  'return wm_state(game) == NormalState &&' 'return' 'test_wm\.round_trip$'
+mutant full_screen_by_property_only menu/desktop.cpp \
+  $'    send_to_window_manager(game, atom(display, "_NET_WM_STATE"), 1,\n' \
+  $'    if (false) send_to_window_manager(game, atom(display, "_NET_WM_STATE"), 1,\n' \
+  'test_wm\.round_trip$'
+mutant full_screen_by_message_only menu/desktop.cpp \
+  'PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 1);' \
+  'PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 0);' 'test_wm\.window_manager_told$'
+mutant state_source_as_second_state menu/desktop.cpp \
+  '"_NET_WM_STATE_FULLSCREEN")), 0, 1);' '"_NET_WM_STATE_FULLSCREEN")), 1, 0);' \
+  'test_wm\.window_manager_told$'
+mutant activation_at_time_0 menu/desktop.cpp \
+  '"_NET_ACTIVE_WINDOW"), 1, user_time, None, 0);' '"_NET_ACTIVE_WINDOW"), 1, 0, None, 0);' \
+  'test_wm\.round_trip$'
+mutant user_time_never_set menu/desktop.cpp \
+  $'    XChangeProperty(display, game.window, atom(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32,\n                    PropModeReplace, reinterpret_cast<unsigned char*>(&user_time), 1);\n' '' \
+  'test_wm\.window_manager_told$'
+mutant compositor_bypassed menu/desktop.cpp 'long composite = 2;' 'long composite = 1;' 'e2e\.menu$'
+mutant bypass_deleted menu/desktop.cpp \
+  $'    XChangeProperty(game.display, game.window, atom(game.display, "_NET_WM_BYPASS_COMPOSITOR"),\n                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&composite), 1);\n' \
+  $'    XDeleteProperty(game.display, game.window, atom(game.display, "_NET_WM_BYPASS_COMPOSITOR"));\n    static_cast<void>(composite);\n' \
+  'e2e\.menu$'
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-mutants.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
