@@ -235,7 +235,7 @@ on_xvfb() { # desktop command...
         ;;
       mutter_x11) exec mutter --x11 --sm-disable ;;
       test_wm)
-        exec "$QEROVIN_TEST_WM" --slow-let-go 600 --slow-normal 400 \
+        exec "$QEROVIN_TEST_WM" --slow-let-go 400 --slow-normal 300 \
             --fullscreen-by-message-only --focus-stealing-prevention
         ;;
     esac >>"$work/wm.log" 2>&1 &
