@@ -14,10 +14,11 @@
 # QEROVIN_E2E_PRELOAD, when set, is preloaded into the game only (see
 # tests/CMakeLists.txt: the sanitizer build keeps the GL driver loaded).
 #
-# cases.sh --list bare|desktop|wayland|window_manager|test_wm prints, a line
-# each, the cases that CTest runs on a bare X server, on each desktop, on
-# each Wayland session with no X server, on the window managers that can be
-# ended, or on the test window manager.
+# cases.sh --list bare|desktop|wayland|window_manager|wayland_dual|test_wm
+# prints, a line each, the cases that CTest runs on a bare X server, on
+# each desktop, on each Wayland session with no X server, on the window
+# managers that can be ended, with no X server and two monitors, or on the
+# test window manager.
 set -euo pipefail
 
 bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose keyboard terminal pipe
