@@ -226,7 +226,9 @@ mutant mirror_deb822_key_unread scripts/common.sh \
 mutant mirror_entry_switched_off_taken scripts/common.sh \
   $'      tolower($1) == "enabled:" { off = tolower($2) == "no" }\n' '' '^find_mirror$'
 mutant rules_override_checks_unprobed debian/rules \
-  '|| lintian-explain-tags $(override_checks) >/dev/null 2>&1; then' '|| true; then' '^debian_rules$'
+  'lintian-explain-tags $(override_checks) >/dev/null 2>&1 && echo yes;' 'echo yes;' '^debian_rules$'
+mutant rules_without_lintian_by_no_release debian/rules \
+  '{ [ -z "$$release" ] || [ "$$release" -ge 13 ]; } && echo yes;' 'echo yes;' '^debian_rules$'
 }
 # The game's own: a failed write, Escape after a fight, the left button
 # alone, high buttons, a monitor unplugged during a fight, the log level.
