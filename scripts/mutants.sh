@@ -189,6 +189,14 @@ mutant screen_never_shot scripts/with-desktop.sh \
   '[openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=root"' \
   '[openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=none"' \
   'e2e\.openbox\.round_trip$'
+# Window managers that come and go.
+mutant dead_wm_check_window_trusted menu/desktop.cpp \
+  'running = wm != None && supporting_window(display, wm, check) == wm;' \
+  'running = wm != None;' 'window_manager_(goes|killed)$'
+mutant any_live_window_taken_for_wm_check menu/desktop.cpp \
+  'running = wm != None && supporting_window(display, wm, check) == wm;' \
+  'XWindowAttributes named; running = wm != None && XGetWindowAttributes(display, wm, &named) != 0;' \
+  'window_manager_killed$'
 
 # The scripts and the setup: the harness scripts' statuses, test.sh's
 # passes, apt_get, find_mirror and debian/rules.

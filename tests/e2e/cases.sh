@@ -24,7 +24,7 @@ bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose k
   screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe full_output log_levels)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
 # On the window managers that run on Xvfb, which can be stopped on their own.
-window_manager_cases=(window_manager_goes)
+window_manager_cases=(window_manager_goes window_manager_killed)
 wayland_cases=(wayland_round_trip)
 # With no X server and two monitors.
 wayland_dual_cases=(monitor_unplugged)
@@ -211,21 +211,38 @@ case_quick_fights() {
   expect_exit 0
 }
 
-# The window manager dies during a fight, and none comes back: after the
-# fight the window covers the screen itself, drawn, and Quit quits.
-case_window_manager_goes() {
+# The window manager ends during a fight, and none comes back. Either way
+# it leaves its _NET_SUPPORTING_WM_CHECK on the root: ended (goes), it
+# names a check window that is gone; killed (killed), it is made to name a
+# window that is there but is no check window (the terminal's), as when
+# another client kept the check window. After the fight the window covers
+# the screen itself, drawn; the next fight it stays where it is, as on a
+# bare X server; and Quit quits.
+case_window_manager_ends() { # goes|killed
   start_terminal
   start_game
   [ -n "${QEROVIN_WM_PID:-}" ] || fail "QEROVIN_WM_PID does not name the window manager"
   click_button play
   wait_for "the window to make way" made_way
   wait_for "the fight" screen_shown 1
-  kill "$QEROVIN_WM_PID"
+  if [ "$1" = goes ]; then
+    kill "$QEROVIN_WM_PID"
+  else
+    kill -KILL "$QEROVIN_WM_PID"
+    desktop_request wm_check "$term"
+  fi
   wait_for "the window manager to end" wm_gone
   type_line 4
   wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
   wait_for "the window back over the screen" covers_screen
   wait_for "the menu" menu_waiting
+  click_button play
+  wait_for "the second fight" screen_shown 2
+  covers_screen || fail "with no window manager left, the window did not stay for the second fight"
+  type_line 4
+  wait_for "the end of the second fight" lines_at_least $((2 * screen_lines + 4))
+  wait_for "the window over the screen after the second fight" covers_screen
+  wait_for "the menu after the second fight" menu_waiting
   click_button quit
   expect_exit 0
 }
@@ -801,6 +818,7 @@ esac
 case $case_name in
   closed_*) case_closed "${case_name#closed_}" ;;
   display_lost_*) case_display_lost "${case_name#display_lost_}" ;;
+  window_manager_goes | window_manager_killed) case_window_manager_ends "${case_name#window_manager_}" ;;
   *) "case_$case_name" ;;
 esac
 echo "ok: $case_name"
