@@ -197,6 +197,11 @@ mutant any_live_window_taken_for_wm_check menu/desktop.cpp \
   'running = wm != None && supporting_window(display, wm, check) == wm;' \
   'XWindowAttributes named; running = wm != None && XGetWindowAttributes(display, wm, &named) != 0;' \
   'window_manager_killed$'
+mutant quit_deaf_to_the_frame menu/desktop.cpp \
+  $'        XSelectInput(game.display, frame.window, StructureNotifyMask);\n' '' 'quit_frame_held$'
+mutant quit_before_the_frame_goes menu/desktop.cpp \
+  'wait_for_frame_gone(game, std::chrono::milliseconds(200));' \
+  'wait_for_frame_gone(game, std::chrono::milliseconds(0));' 'quit_frame_held$'
 
 # The scripts and the setup: the harness scripts' statuses, test.sh's
 # passes, apt_get, find_mirror and debian/rules.

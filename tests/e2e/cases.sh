@@ -24,7 +24,7 @@ bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose k
   screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe full_output log_levels)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
 # On the window managers that run on Xvfb, which can be stopped on their own.
-window_manager_cases=(window_manager_goes window_manager_killed)
+window_manager_cases=(window_manager_goes window_manager_killed quit_frame_held)
 wayland_cases=(wayland_round_trip)
 # With no X server and two monitors.
 wayland_dual_cases=(monitor_unplugged)
@@ -245,6 +245,39 @@ case_window_manager_ends() { # goes|killed
   wait_for "the menu after the second fight" menu_waiting
   click_button quit
   expect_exit 0
+}
+
+# Quit under a reparenting window manager ends once the window's frame is
+# off the screen, and not before: the game waits for it up to 200 ms, and
+# must not sit that wait out. As Escape quits, the window manager is
+# stopped (tests/frame_hold) and goes on 50 ms after the window left its
+# frame, so the frame stays that long: the game must still have its window
+# when the frame goes, and let go of it nearer that moment than the end of
+# its wait. A frame that the loaded window manager takes away so late
+# (150 ms) that the two are hard to tell apart is tried again, twice.
+case_quit_frame_held() {
+  [ -n "${QEROVIN_WM_PID:-}" ] || fail "QEROVIN_WM_PID does not name the window manager"
+  [ -x "${QEROVIN_FRAME_HOLD:-}" ] || fail "QEROVIN_FRAME_HOLD does not name tests/frame_hold, built"
+  local attempt hold_pid frame_gone destroyed limit=200
+  for attempt in 1 2 3; do
+    if [ "$attempt" -eq 1 ]; then start_game; else restart_game; fi
+    wait_for "the window managed" managed_and_focused
+    "$QEROVIN_FRAME_HOLD" "$(game_hex_id)" "$QEROVIN_WM_PID" 50 >"$work/hold" 2>&1 &
+    hold_pid=$!
+    helper_pids+=("$hold_pid")
+    wait_for "the window manager to be stopped" grep -qx ready "$work/hold"
+    send_input key Escape
+    expect_exit 0
+    wait "$hold_pid" || fail "frame_hold: $(cat "$work/hold")"
+    read -r frame_gone destroyed < <(sed -n 's/^frame_gone=\([0-9]*\) destroyed=\([0-9]*\)$/\1 \2/p' "$work/hold")
+    [ -n "$destroyed" ] || fail "frame_hold said: $(cat "$work/hold")"
+    echo "$desktop: the frame left ${frame_gone} ms after the window, the window was destroyed ${destroyed} ms after it"
+    [ "$frame_gone" -ge 150 ] || break
+  done
+  [ "$frame_gone" -lt 150 ] || fail "the window manager took the frame away ${frame_gone} ms after the window, three times"
+  [ "$destroyed" -gt "$frame_gone" ] || fail "the game let go of its window while the frame was on the screen"
+  [ $((2 * destroyed)) -lt $((frame_gone + limit)) ] \
+    || fail "the game ended $((destroyed - frame_gone)) ms after the frame left, ${destroyed} ms after it began to wait up to ${limit} ms"
 }
 
 # A window manager that starts after the game, on what was a bare X
