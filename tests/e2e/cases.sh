@@ -24,7 +24,7 @@ bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose k
   screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe full_output log_levels)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
 # On the window managers that run on Xvfb, which can be stopped on their own.
-window_manager_cases=(window_manager_goes window_manager_killed quit_frame_held)
+window_manager_cases=(window_manager_goes window_manager_killed quit_frame_held window_manager_replaced)
 wayland_cases=(wayland_round_trip)
 # With no X server and two monitors.
 wayland_dual_cases=(monitor_unplugged)
@@ -278,6 +278,50 @@ case_quit_frame_held() {
   [ "$destroyed" -gt "$frame_gone" ] || fail "the game let go of its window while the frame was on the screen"
   [ $((2 * destroyed)) -lt $((frame_gone + limit)) ] \
     || fail "the game ended $((destroyed - frame_gone)) ms after the frame left, ${destroyed} ms after it began to wait up to ${limit} ms"
+}
+
+# Fight n, on the desktop of the moment: the window during it (made_way,
+# or covers_screen, where it stays with no window manager) and after it
+# (came_back, or covers_screen); ending the window manager during it, if
+# asked.
+play_round() { # n during after [end_window_manager]
+  click_button play
+  wait_for "fight $1" screen_shown "$1"
+  wait_for "the window as it should be during fight $1 ($2)" "$2"
+  if [ -n "${4:-}" ]; then
+    kill "$QEROVIN_WM_PID"
+    wait_for "the window manager to end" wm_gone
+  fi
+  type_line 4
+  wait_for "the end of fight $1" lines_at_least $(($1 * (screen_lines + 2)))
+  wait_for "the window after fight $1 ($3)" "$3"
+  wait_for "the menu to wait for input after fight $1" menu_waiting
+}
+
+# The desktop is followed after every fight, not only the first: the
+# window manager ends during the third fight, the fourth is played with
+# none, and another window manager (xfwm4 for openbox, openbox for the
+# rest) starts after it, which gets the window, full screen and with the
+# keyboard, and has it make way for the fifth.
+case_window_manager_replaced() {
+  start_terminal
+  start_game
+  [ -n "${QEROVIN_WM_PID:-}" ] || fail "QEROVIN_WM_PID does not name the window manager"
+  play_round 1 made_way came_back
+  play_round 2 made_way came_back
+  play_round 3 made_way covers_screen end_window_manager
+  play_round 4 covers_screen covers_screen
+  case $desktop in
+    openbox) xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+    *) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+  esac
+  helper_pids+=("$!")
+  wait_for "the new window manager to start" wm_up
+  wait_for "the window managed by the new window manager" managed_and_focused
+  wait_for "the menu drawn" menu_shown
+  play_round 5 made_way came_back
+  click_button quit
+  expect_exit 0
 }
 
 # A window manager that starts after the game, on what was a bare X
