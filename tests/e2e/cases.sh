@@ -256,6 +256,7 @@ case_window_manager_ends() { # goes|killed
 # its wait. A frame that the loaded window manager takes away so late
 # (150 ms) that the two are hard to tell apart is tried again, twice.
 case_quit_frame_held() {
+  need_traits reparents
   [ -n "${QEROVIN_WM_PID:-}" ] || fail "QEROVIN_WM_PID does not name the window manager"
   [ -x "${QEROVIN_FRAME_HOLD:-}" ] || fail "QEROVIN_FRAME_HOLD does not name tests/frame_hold, built"
   local attempt hold_pid frame_gone destroyed limit=200
@@ -300,10 +301,11 @@ play_round() { # n during after [end_window_manager]
 
 # The desktop is followed after every fight, not only the first: the
 # window manager ends during the third fight, the fourth is played with
-# none, and another window manager (xfwm4 for openbox, openbox for the
-# rest) starts after it, which gets the window, full screen and with the
+# none, and another window manager (openbox, a new one where openbox ran)
+# starts after it, which gets the window, full screen and with the
 # keyboard, and has it make way for the fifth.
 case_window_manager_replaced() {
+  need_tools openbox
   start_terminal
   start_game
   [ -n "${QEROVIN_WM_PID:-}" ] || fail "QEROVIN_WM_PID does not name the window manager"
@@ -311,10 +313,7 @@ case_window_manager_replaced() {
   play_round 2 made_way came_back
   play_round 3 made_way covers_screen end_window_manager
   play_round 4 covers_screen covers_screen
-  case $desktop in
-    openbox) xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
-    *) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
-  esac
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
   helper_pids+=("$!")
   wait_for "the new window manager to start" wm_up
   wait_for "the window managed by the new window manager" managed_and_focused
