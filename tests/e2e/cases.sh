@@ -24,7 +24,8 @@ bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose k
   screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe full_output log_levels)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
 # On the window managers that run on Xvfb, which can be stopped on their own.
-window_manager_cases=(window_manager_goes window_manager_killed quit_frame_held window_manager_replaced)
+window_manager_cases=(window_manager_goes window_manager_killed quit_frame_held window_manager_replaced
+  window_manager_replaced_at_once)
 wayland_cases=(wayland_round_trip)
 # With no X server and two monitors.
 wayland_dual_cases=(monitor_unplugged)
@@ -281,6 +282,8 @@ case_quit_frame_held() {
     || fail "the game ended $((destroyed - frame_gone)) ms after the frame left, ${destroyed} ms after it began to wait up to ${limit} ms"
 }
 
+process_ended() { ! kill -0 "$1" 2>/dev/null; }
+
 # Fight n, on the desktop of the moment: the window during it (made_way,
 # or covers_screen, where it stays with no window manager) and after it
 # (came_back, or covers_screen); ending the window manager during it, if
@@ -299,26 +302,35 @@ play_round() { # n during after [end_window_manager]
   wait_for "the menu to wait for input after fight $1" menu_waiting
 }
 
-# The desktop is followed after every fight, not only the first: the
-# window manager ends during the third fight, the fourth is played with
-# none, and another window manager (openbox, a new one where openbox ran)
-# starts after it, which gets the window, full screen and with the
-# keyboard, and has it make way for the fifth.
-case_window_manager_replaced() {
+# The desktop is followed after every fight, not only the first. With a
+# gap (window_manager_replaced): the window manager ends during the third
+# fight, the fourth is played with none, and openbox starts after it (a
+# new one where openbox ran). At once (window_manager_replaced_at_once):
+# openbox --replace takes over at the menu after the second fight. The new
+# one gets the window, full screen and with the keyboard, and has it make
+# way for the next fight.
+case_window_manager_replaced() { # gap|at_once
   need_tools openbox
   start_terminal
   start_game
   [ -n "${QEROVIN_WM_PID:-}" ] || fail "QEROVIN_WM_PID does not name the window manager"
   play_round 1 made_way came_back
   play_round 2 made_way came_back
-  play_round 3 made_way covers_screen end_window_manager
-  play_round 4 covers_screen covers_screen
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  local next=3
+  if [ "$1" = gap ]; then
+    play_round 3 made_way covers_screen end_window_manager
+    play_round 4 covers_screen covers_screen
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    next=5
+  else
+    openbox --replace --sm-disable >"$work/openbox.log" 2>&1 &
+  fi
   helper_pids+=("$!")
+  wait_for "the window manager before to end" process_ended "$QEROVIN_WM_PID"
   wait_for "the new window manager to start" wm_up
   wait_for "the window managed by the new window manager" managed_and_focused
   wait_for "the menu drawn" menu_shown
-  play_round 5 made_way came_back
+  play_round "$next" made_way came_back
   click_button quit
   expect_exit 0
 }
@@ -895,6 +907,8 @@ case $case_name in
   closed_*) case_closed "${case_name#closed_}" ;;
   display_lost_*) case_display_lost "${case_name#display_lost_}" ;;
   window_manager_goes | window_manager_killed) case_window_manager_ends "${case_name#window_manager_}" ;;
+  window_manager_replaced) case_window_manager_replaced gap ;;
+  window_manager_replaced_at_once) case_window_manager_replaced at_once ;;
   *) "case_$case_name" ;;
 esac
 echo "ok: $case_name"
