@@ -13,11 +13,11 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 using Clock = std::chrono::steady_clock;
 
