@@ -189,6 +189,25 @@ mutant screen_never_shot scripts/with-desktop.sh \
   '[openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=root"' \
   '[openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=none"' \
   'e2e\.openbox\.round_trip$'
+# Window managers that come and go.
+mutant dead_wm_check_window_trusted menu/desktop.cpp \
+  'running = wm != None && supporting_window(display, wm, check) == wm;' \
+  'running = wm != None;' 'window_manager_(goes|killed)$'
+mutant any_live_window_taken_for_wm_check menu/desktop.cpp \
+  'running = wm != None && supporting_window(display, wm, check) == wm;' \
+  'XWindowAttributes named; running = wm != None && XGetWindowAttributes(display, wm, &named) != 0;' \
+  'window_manager_killed$'
+mutant quit_deaf_to_the_frame menu/desktop.cpp \
+  $'        XSelectInput(game.display, frame.window, StructureNotifyMask);\n' '' 'quit_frame_held$'
+mutant quit_before_the_frame_goes menu/desktop.cpp \
+  'wait_for_frame_gone(game, std::chrono::milliseconds(200));' \
+  'wait_for_frame_gone(game, std::chrono::milliseconds(0));' 'quit_frame_held$'
+mutant desktop_asked_after_first_fight_only menu/desktop.cpp \
+  $'        window_manager_seen = window_manager_running(game);\n        window_manager_just_asked = true;' \
+  $'        static const bool first_answer = window_manager_running(game);\n        window_manager_seen = first_answer;\n        window_manager_just_asked = true;' \
+  'window_manager_replaced$'
+mutant desktop_followed_until_first_fight_only menu/desktop.cpp \
+  $'        window_manager_just_asked = false;\n' '' 'window_manager_replaced$'
 
 # The scripts and the setup: the harness scripts' statuses, test.sh's
 # passes, apt_get, find_mirror and debian/rules.

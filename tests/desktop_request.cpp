@@ -7,8 +7,11 @@
 // Or, with typed, the mark a terminal that follows EWMH (Konsole, GNOME
 // Terminal) leaves on its window at each key press: _NET_WM_USER_TIME, the
 // time a window manager's focus-stealing prevention compares.
+// Or, with wm_check, the root's _NET_SUPPORTING_WM_CHECK made to name
+// WINDOW, as a window manager that died leaves it behind, pointing at a
+// window that is not its check window.
 //
-// Usage: desktop_request close|activate|delete|typed WINDOW
+// Usage: desktop_request close|activate|delete|typed|wm_check WINDOW
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -37,8 +40,9 @@ int main(int argc, char** argv) {
     const bool activate = std::strcmp(verb, "activate") == 0;
     const bool to_window = std::strcmp(verb, "delete") == 0;
     const bool typed = std::strcmp(verb, "typed") == 0;
-    if (!close && !activate && !to_window && !typed) {
-        std::fprintf(stderr, "usage: desktop_request close|activate|delete|typed WINDOW\n");
+    const bool wm_check = std::strcmp(verb, "wm_check") == 0;
+    if (!close && !activate && !to_window && !typed && !wm_check) {
+        std::fprintf(stderr, "usage: desktop_request close|activate|delete|typed|wm_check WINDOW\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -52,7 +56,11 @@ int main(int argc, char** argv) {
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.format = 32;
-    if (typed) {
+    if (wm_check) {
+        XChangeProperty(display, DefaultRootWindow(display),
+                        XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&window), 1);
+    } else if (typed) {
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_USER_TIME", False),
                         XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&time), 1);
     } else if (to_window) {

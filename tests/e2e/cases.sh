@@ -26,7 +26,8 @@ bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose k
   screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe full_output log_levels)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
 # On the window managers that run on Xvfb, which can be stopped on their own.
-window_manager_cases=(window_manager_goes)
+window_manager_cases=(window_manager_goes window_manager_killed quit_frame_held window_manager_replaced
+  window_manager_replaced_at_once)
 # On the test window manager (tests/e2e/test_wm.c), which logs what it was
 # told.
 test_wm_cases=(window_manager_told)
@@ -217,21 +218,125 @@ case_quick_fights() {
   expect_exit 0
 }
 
-# The window manager dies during a fight, and none comes back: after the
-# fight the window covers the screen itself, drawn, and Quit quits.
-case_window_manager_goes() {
+# The window manager ends during a fight, and none comes back. Either way
+# it leaves its _NET_SUPPORTING_WM_CHECK on the root: ended (goes), it
+# names a check window that is gone; killed (killed), it is made to name a
+# window that is there but is no check window (the terminal's), as when
+# another client kept the check window. After the fight the window covers
+# the screen itself, drawn; the next fight it stays where it is, as on a
+# bare X server; and Quit quits.
+case_window_manager_ends() { # goes|killed
   start_terminal
   start_game
   [ -n "${QEROVIN_WM_PID:-}" ] || fail "QEROVIN_WM_PID does not name the window manager"
   click_button play
   wait_for "the window to make way" made_way
   wait_for "the fight" screen_shown 1
-  kill "$QEROVIN_WM_PID"
+  if [ "$1" = goes ]; then
+    kill "$QEROVIN_WM_PID"
+  else
+    kill -KILL "$QEROVIN_WM_PID"
+    desktop_request wm_check "$term"
+  fi
   wait_for "the window manager to end" wm_gone
   type_line 4
   wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
   wait_for "the window back over the screen" covers_screen
   wait_for "the menu" menu_waiting
+  click_button play
+  wait_for "the second fight" screen_shown 2
+  covers_screen || fail "with no window manager left, the window did not stay for the second fight"
+  type_line 4
+  wait_for "the end of the second fight" lines_at_least $((2 * screen_lines + 4))
+  wait_for "the window over the screen after the second fight" covers_screen
+  wait_for "the menu after the second fight" menu_waiting
+  click_button quit
+  expect_exit 0
+}
+
+# Quit under a reparenting window manager ends once the window's frame is
+# off the screen, and not before: the game waits for it up to 200 ms, and
+# must not sit that wait out. As Escape quits, the window manager is
+# stopped (tests/frame_hold) and goes on 50 ms after the window left its
+# frame, so the frame stays that long: the game must still have its window
+# when the frame goes, and let go of it nearer that moment than the end of
+# its wait. A frame that the loaded window manager takes away so late
+# (150 ms) that the two are hard to tell apart is tried again, twice.
+case_quit_frame_held() {
+  need_traits reparents
+  [ -n "${QEROVIN_WM_PID:-}" ] || fail "QEROVIN_WM_PID does not name the window manager"
+  [ -x "${QEROVIN_FRAME_HOLD:-}" ] || fail "QEROVIN_FRAME_HOLD does not name tests/frame_hold, built"
+  local attempt hold_pid frame_gone destroyed limit=200
+  for attempt in 1 2 3; do
+    if [ "$attempt" -eq 1 ]; then start_game; else restart_game; fi
+    wait_for "the window managed" managed_and_focused
+    "$QEROVIN_FRAME_HOLD" "$(game_hex_id)" "$QEROVIN_WM_PID" 50 >"$work/hold" 2>&1 &
+    hold_pid=$!
+    helper_pids+=("$hold_pid")
+    wait_for "the window manager to be stopped" grep -qx ready "$work/hold"
+    send_input key Escape
+    expect_exit 0
+    wait "$hold_pid" || fail "frame_hold: $(cat "$work/hold")"
+    read -r frame_gone destroyed < <(sed -n 's/^frame_gone=\([0-9]*\) destroyed=\([0-9]*\)$/\1 \2/p' "$work/hold")
+    [ -n "$destroyed" ] || fail "frame_hold said: $(cat "$work/hold")"
+    echo "$desktop: the frame left ${frame_gone} ms after the window, the window was destroyed ${destroyed} ms after it"
+    [ "$frame_gone" -ge 150 ] || break
+  done
+  [ "$frame_gone" -lt 150 ] || fail "the window manager took the frame away ${frame_gone} ms after the window, three times"
+  [ "$destroyed" -gt "$frame_gone" ] || fail "the game let go of its window while the frame was on the screen"
+  [ $((2 * destroyed)) -lt $((frame_gone + limit)) ] \
+    || fail "the game ended $((destroyed - frame_gone)) ms after the frame left, ${destroyed} ms after it began to wait up to ${limit} ms"
+}
+
+process_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Fight n, on the desktop of the moment: the window during it (made_way,
+# or covers_screen, where it stays with no window manager) and after it
+# (came_back, or covers_screen); ending the window manager during it, if
+# asked.
+play_round() { # n during after [end_window_manager]
+  click_button play
+  wait_for "fight $1" screen_shown "$1"
+  wait_for "the window as it should be during fight $1 ($2)" "$2"
+  if [ -n "${4:-}" ]; then
+    kill "$QEROVIN_WM_PID"
+    wait_for "the window manager to end" wm_gone
+  fi
+  type_line 4
+  wait_for "the end of fight $1" lines_at_least $(($1 * (screen_lines + 2)))
+  wait_for "the window after fight $1 ($3)" "$3"
+  wait_for "the menu to wait for input after fight $1" menu_waiting
+}
+
+# The desktop is followed after every fight, not only the first. With a
+# gap (window_manager_replaced): the window manager ends during the third
+# fight, the fourth is played with none, and openbox starts after it (a
+# new one where openbox ran). At once (window_manager_replaced_at_once):
+# openbox --replace takes over at the menu after the second fight. The new
+# one gets the window, full screen and with the keyboard, and has it make
+# way for the next fight.
+case_window_manager_replaced() { # gap|at_once
+  need_tools openbox
+  start_terminal
+  start_game
+  [ -n "${QEROVIN_WM_PID:-}" ] || fail "QEROVIN_WM_PID does not name the window manager"
+  play_round 1 made_way came_back
+  play_round 2 made_way came_back
+  local next=3
+  if [ "$1" = gap ]; then
+    play_round 3 made_way covers_screen end_window_manager
+    play_round 4 covers_screen covers_screen
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    next=5
+  else
+    openbox --replace --sm-disable >"$work/openbox.log" 2>&1 &
+  fi
+  helper_pids+=("$!")
+  wait_for "the window manager before to end" process_ended "$QEROVIN_WM_PID"
+  wait_for "the new window manager to start" wm_up
+  wait_for "the window managed by the new window manager" managed_and_focused
+  wait_for "the menu drawn" menu_shown
+  play_round "$next" made_way came_back
   click_button quit
   expect_exit 0
 }
@@ -856,6 +961,9 @@ esac
 case $case_name in
   closed_*) case_closed "${case_name#closed_}" ;;
   display_lost_*) case_display_lost "${case_name#display_lost_}" ;;
+  window_manager_goes | window_manager_killed) case_window_manager_ends "${case_name#window_manager_}" ;;
+  window_manager_replaced) case_window_manager_replaced gap ;;
+  window_manager_replaced_at_once) case_window_manager_replaced at_once ;;
   *) "case_$case_name" ;;
 esac
 echo "ok: $case_name"

@@ -708,7 +708,8 @@ managed_and_focused() {
   w=$(game_hex_id) || return 1
   last_seen="game window $(wm_state "$w") $(placed_at "$w"), focus $(hex_id "$(xdotool getwindowfocus -f)")"
   [ "$(wm_state "$w")" = Normal ] && [ "$(placed_at "$w")" = "${screen_w}x${screen_h}+0+0" ] \
-    && [ "$(hex_id "$(xdotool getwindowfocus -f)")" = "$w" ]
+    && [ "$(hex_id "$(xdotool getwindowfocus -f)")" = "$w" ] || return 1
+  last_seen=
 }
 
 # The window asks a compositor to keep drawing it, full screen too: 2, "do
