@@ -879,6 +879,27 @@ void watch_pointer() {
     wl_event_queue_destroy(lookup);
 }
 
+void let_go_of_pointer() {
+    WaylandPointer& own = wayland_pointer;
+    // Released (seat version 5, pointer version 3) where the compositor
+    // knows the request, so that it forgets them too; destroyed otherwise.
+    if (own.pointer != nullptr) {
+        if (wl_pointer_get_version(own.pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+            wl_pointer_release(own.pointer);
+        } else {
+            wl_pointer_destroy(own.pointer);
+        }
+    }
+    if (own.seat != nullptr) {
+        if (wl_seat_get_version(own.seat) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+            wl_seat_release(own.seat);
+        } else {
+            wl_seat_destroy(own.seat);
+        }
+    }
+    own = WaylandPointer{};
+}
+
 void choose_window_system() {
     XSetIOErrorHandler(leave_on_lost_display);
     std::signal(SIGPIPE, on_broken_pipe);
@@ -891,6 +912,27 @@ void choose_window_system() {
     if (display == nullptr) return;
     XCloseDisplay(display);
     glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+#endif
+}
+
+void choose_first_window_size(int& width, int& height) {
+#ifdef QEROVIN_GLFW_PLATFORMS
+    // Mesa's software EGL takes a buffer of the window's first size as the
+    // context is made current, and draws the first frame into it, whatever
+    // the size the compositor gave the window meanwhile. Where the window
+    // speaks Wayland, its first size is the screen's, read from GLFW
+    // initialised here: raylib's InitWindow finds it so, and sets no hint
+    // of its own that this would miss. (X11 was chosen where an X server
+    // answers.)
+    if (!glfwInit() || glfwGetPlatform() != GLFW_PLATFORM_WAYLAND) return;
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor == nullptr ? nullptr : glfwGetVideoMode(monitor);
+    if (mode == nullptr) return;
+    width = mode->width;
+    height = mode->height;
+#else
+    static_cast<void>(width);
+    static_cast<void>(height);
 #endif
 }
 

@@ -28,6 +28,10 @@
 // so in a line of its own and exits with status 1 (also when a write to it
 // raised SIGPIPE first).
 void choose_window_system();
+// Call right after: the size the window opens at, given, becomes the
+// screen's where the window will speak Wayland, so that its first frame
+// has the full-screen size.
+void choose_first_window_size(int& width, int& height);
 
 // Puts the window full screen, on the monitor it opened on.
 void make_window_full_screen();
@@ -39,6 +43,9 @@ void make_window_full_screen();
 // follows where the pointer enters it, which GLFW does not pass on, so that
 // a press made before any motion is placed where it was made.
 void watch_pointer();
+// Call after leave_screen, right before CloseWindow: lets go of what
+// watch_pointer made, while the connection it was made on is still open.
+void let_go_of_pointer();
 
 // The frame loop's wait: until the window's next events, or `until` at the
 // latest (time_point::max(): no limit). raylib's poll, which must not

@@ -62,7 +62,9 @@ int main() {
     // once it is withdrawn for a fight and mapped after.
     SetConfigFlags(FLAG_WINDOW_UNDECORATED);
     choose_window_system();
-    InitWindow(300, 233, "Combat Qerovin");
+    int width = 300, height = 233;
+    choose_first_window_size(width, height);
+    InitWindow(width, height, "Combat Qerovin");
     if (!IsWindowReady()) {
         std::fprintf(stderr, "combat-qerovin: cannot open the game window; "
                              "a graphical display is needed (is DISPLAY or WAYLAND_DISPLAY set?)\n");
@@ -129,6 +131,7 @@ int main() {
         }
     }
     leave_screen();
+    let_go_of_pointer();
     CloseWindow();
     // Played on, the game would report success for a fight nobody saw.
     if (output_failed()) {

@@ -51,7 +51,10 @@ height=1024
 # and window_manager holds those that also run the cases that end the
 # window manager (tests/e2e/cases.sh --list window_manager); test_wm those
 # that run the cases that read the test window manager's log
-# (tests/e2e/cases.sh --list test_wm).
+# (tests/e2e/cases.sh --list test_wm); fractional_scale, those where the
+# game speaks Wayland to a compositor that offers fractional scaling (the
+# sanitizer build lets GLFW's leak there pass:
+# tests/lsan_fractional_scale.supp).
 desktops=(
   "bare          bare"
   "openbox       x11 window_manager"
@@ -66,7 +69,7 @@ desktops=(
   "mutter        xwayland" # GNOME's compositor
   "kwin          xwayland" # KDE's (kwin_wayland --virtual)
   "mutter_no_x11 no_x11"
-  "kwin_no_x11   no_x11"
+  "kwin_no_x11   no_x11 fractional_scale"
   "mutter_dual   dual"
   "kwin_dual     dual"
   "mutter_dual_no_x11 no_x11_dual"

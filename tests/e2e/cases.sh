@@ -544,40 +544,64 @@ case_activate_mid_fight() {
   expect_exit 0
 }
 
-# With no X server, on a Wayland compositor: the menu full screen and
-# drawn, and for each fight the window hidden, with nothing for the
-# compositor to find not responding, then back, full screen and with the
-# keyboard: Play clicked, Return pressed, Quit pressed where the pointer
-# waited.
+# With no X server, on a Wayland compositor: the window full screen, at the
+# screen's size from its first frame on, and drawn; for each fight hidden,
+# with nothing for the compositor to find not responding, then back, full
+# screen again and with the keyboard: Play pressed, Return pressed, Quit
+# pressed.
+#
+# Where the pointer can be put anywhere (KWin), it waits in Play before the
+# window comes: the window hears where it entered, and of no motion, and
+# the press there must start the fight. The point is one that no wrong
+# reading of it (an axis taken for the other, or one left as it was, 0 at
+# start) places on Play or Quit. KWin keeps the pointer's focus on a hidden
+# window and tells it of the motion, so after a fight a press is placed by
+# that motion. mutter's remote pointer moves only by steps, which land
+# elsewhere with no window under them; there the pointer stays at the
+# screen's centre, in Play.
 case_wayland_round_trip() {
   need_traits no_x11
+  local ex ey
+  if have absolute_pointer; then
+    boxes=$("$QEROVIN_MENU_BOXES" "${QEROVIN_SCREEN%x*}" "${QEROVIN_SCREEN#*x}")
+    local px0 py0 px1 wrong
+    read -r _ _ px0 py0 px1 _ < <(box_of play)
+    ex=$((px1 - 10)) ey=$((py0 + 10))
+    [ "$(button_at "$ex" "$ey")" = play ] || fail "($ex, $ey) is not in Play"
+    for wrong in "$ey $ex" "$ex $ex" "$ey $ey" "0 $ey" "$ex 0"; do
+      # shellcheck disable=SC2086
+      case $(button_at $wrong) in
+        play | quit) fail "a wrong reading of ($ex, $ey), ($wrong), lands on a button" ;;
+      esac
+    done
+    send_input move "$ex" "$ey"
+  fi
   start_game
   keep_shot menu
-  click_button play
+  if have absolute_pointer; then
+    send_input down sleep 0.15 up
+  else
+    click_button play
+  fi
   wait_for "the first fight" screen_shown 1
   wait_for "the window to hide" wayland_hidden
   hold_for 6 no_kill_dialog
   type_line 4
-  wait_for "the menu after the first fight" menu_shown
+  wait_for_wayland_window "after the first fight"
   keep_shot after-fight-1
   wait_for "the keyboard after the first fight" wayland_window_focused
   wait_for "the menu to wait for input" menu_waiting
   send_input key Return
   wait_for "Return to start the second fight" screen_shown 2
   wait_for "the window to hide again" wayland_hidden
-  # Where the pointer can be put anywhere, it goes to Quit while the window
-  # is hidden, and stays: the window shown under it hears where it entered,
-  # and of no motion. (mutter's remote pointer moves only by steps, which
-  # land elsewhere with no window under them; there the pointer enters
-  # with no motion at the first click on Play, at the screen's centre,
-  # where it starts.)
   local qx qy rest
   read -r qx qy rest < <(box_of quit)
   ! have absolute_pointer || send_input move "$qx" "$qy"
   type_line 4
+  wait_for "the window full screen, its buffers of the screen's size from the first, after the second fight" \
+    wayland_window_shown
   # Return showed the focus mark, which stays.
-  wait_for "the window after the second fight" wayland_window_shown
-  ! can_shoot || wait_for "the menu after the second fight" marked play
+  ! can_shoot || wait_for "the menu after the second fight, the focus mark on Play" marked play
   wait_for "the menu to wait for input again" menu_waiting
   if have absolute_pointer; then
     send_input down sleep 0.1 up

@@ -172,7 +172,11 @@ wait_for_menu() {
   fi
   [ -x "${QEROVIN_MENU_BOXES:-}" ] || fail "QEROVIN_MENU_BOXES does not name tests/menu_boxes, built"
   boxes=$("$QEROVIN_MENU_BOXES" "$screen_w" "$screen_h")
-  wait_for "the menu to be drawn" menu_shown
+  if [ -n "$no_x11" ]; then
+    wait_for_wayland_window "at start"
+  else
+    wait_for "the menu to be drawn" menu_shown
+  fi
 }
 
 # Sets the screen's size (xrandr -s), and where the menu's buttons are
@@ -435,12 +439,7 @@ button_shown() { # name box label
 
 menu_shown() {
   alive
-  # Where the compositor shows no one its picture, the window's own word
-  # is taken, that it showed one at the screen's size.
-  if [ -n "$no_x11" ] && ! can_shoot; then
-    wayland_window_shown
-    return
-  fi
+  can_shoot || fail "the menu cannot be seen on $desktop: no screenshots"
   shoot || return 1
   local b fields
   for b in "${buttons[@]}"; do
@@ -448,6 +447,11 @@ menu_shown() {
     button_shown "${fields[0]}" "${fields[1]}" "${fields[2]}" || return 1
   done
   last_seen=
+}
+
+# The button whose box a click at x y lands in, if any.
+button_at() { # x y
+  awk -v x="$1" -v y="$2" '$4 <= x && x <= $6 && $5 <= y && y <= $7 { print $1 }' <<<"$boxes"
 }
 
 click_button() {
@@ -473,21 +477,28 @@ covered() { # pid
 }
 
 # The game window on a Wayland compositor, from the messages the game sent
-# and got (WAYLAND_DEBUG): whether it has a toplevel, and the sizes of the
-# last configure it acknowledged and of the last buffer it committed, and
-# whether it has the keyboard. Prints "hidden", or "shown CONFIGURED
-# COMMITTED", followed by " focused" when it has the keyboard.
+# and got (WAYLAND_DEBUG): whether it has a toplevel; the size of the last
+# configure it acknowledged, and whether that configure answered its asking
+# for full screen; the sizes of the first buffer committed since the
+# toplevel was made and of the last; and whether it has the keyboard.
+# Prints "hidden", or "shown CONFIGURED FIRST LAST fullscreen|windowed",
+# followed by " focused" when it has the keyboard. (The configure's states
+# are an array whose items the log does not show: a configure that follows
+# set_fullscreen and carries states stands for one that says full screen.)
 wayland_window_state() {
   sed 's/#\([0-9]\)/@\1/g' "$work/err" | awk '
     function id(text) { sub(/.*@/, "", text); sub(/[^0-9].*/, "", text); return text }
     # get_xdg_surface(new id xdg_surface@A, wl_surface@S): the window
     / -> xdg_wm_base@[0-9]+\.get_xdg_surface\(/ && main == "" { split($0, a, ", "); main = id(a[2]) }
-    / -> xdg_surface@[0-9]+\.get_toplevel\(/ { toplevel = 1; acked = ""; pending = "" }
+    / -> xdg_surface@[0-9]+\.get_toplevel\(/ {
+      toplevel = 1; acked = ""; pending = ""; first = ""; asked = 0; acked_full = 0 }
     / -> xdg_toplevel@[0-9]+\.destroy\(/ { toplevel = 0 }
+    / -> xdg_toplevel@[0-9]+\.set_fullscreen\(/ { asked = 1 }
+    / -> xdg_toplevel@[0-9]+\.unset_fullscreen\(/ { asked = 0 }
     / xdg_toplevel@[0-9]+\.configure\(/ && !/ -> / {
       match($0, /configure\([0-9]+, [0-9]+/); split(substr($0, RSTART + 10, RLENGTH - 10), c, ", ")
-      pending = c[1] "x" c[2] }
-    / -> xdg_surface@[0-9]+\.ack_configure\(/ { acked = pending }
+      pending = c[1] "x" c[2]; pending_full = asked && $0 !~ /array\[0\]/ }
+    / -> xdg_surface@[0-9]+\.ack_configure\(/ { acked = pending; acked_full = pending_full }
     # A buffer, and its size: shared memory, or a dmabuf.
     /\.(create_buffer|create_immed)\(new id wl_buffer@/ {
       match($0, /\((new id wl_buffer@[0-9]+), [^)]*/); split(substr($0, RSTART + 1, RLENGTH - 1), b, ", ")
@@ -497,13 +508,16 @@ wayland_window_state() {
       if (surface == main) attached = ($0 ~ /attach\(nil/) ? "none" : size[id($0)] }
     / -> wl_surface@[0-9]+\.commit\(/ {
       surface = $0; sub(/.*-> wl_surface@/, "", surface); sub(/\..*/, "", surface)
-      if (surface == main) committed = attached }
+      if (surface != main) next
+      committed = attached
+      if (toplevel && first == "" && attached != "none") first = attached }
     # The keyboard focus.
     / wl_keyboard@[0-9]+\.enter\(/ && !/ -> / { split($0, k, ", "); focused = (id(k[2]) == main) }
     / wl_keyboard@[0-9]+\.leave\(/ && !/ -> / { focused = 0 }
     END {
-      if (!toplevel) print "hidden"
-      else print "shown " (acked == "" ? "-" : acked) " " (committed == "" ? "-" : committed) (focused ? " focused" : "") }'
+      if (!toplevel) { print "hidden"; exit }
+      print "shown " (acked == "" ? "-" : acked) " " (first == "" ? "-" : first) " " \
+        (committed == "" ? "-" : committed) (acked_full ? " fullscreen" : " windowed") (focused ? " focused" : "") }'
 }
 wayland_window() { alive; wayland_window_state | grep -q '^shown '; }
 wayland_hidden() {
@@ -511,15 +525,28 @@ wayland_hidden() {
   last_seen="the game window: $(wayland_window_state)"
   [ "$(wayland_window_state)" = hidden ]
 }
-# Acknowledged and drawn at the screen's size.
+# Full screen, as acknowledged, and drawn at the screen's size from its
+# first frame on.
 wayland_window_shown() {
+  local size=${screen_w}x${screen_h}
   last_seen="the game window: $(wayland_window_state)"
-  [[ "$(wayland_window_state)" = "shown ${screen_w}x${screen_h} ${screen_w}x${screen_h}"* ]]
+  [[ "$(wayland_window_state)" = "shown $size $size $size fullscreen"* ]]
+}
+# The window shown again (or for the first time), as it says, and the
+# menu drawn in it where the compositor shows the picture. mutter_no_x11
+# shows no one its picture: there only the window's word is had, that a
+# buffer of the screen's size was committed, and the message says no more.
+wait_for_wayland_window() { # when
+  wait_for "the window full screen, its buffers of the screen's size from the first, $1" wayland_window_shown
+  if can_shoot; then
+    wait_for "the menu $1" menu_shown
+  fi
 }
 # And with the keyboard.
 wayland_window_focused() {
+  local size=${screen_w}x${screen_h}
   last_seen="the game window: $(wayland_window_state)"
-  [ "$(wayland_window_state)" = "shown ${screen_w}x${screen_h} ${screen_w}x${screen_h} focused" ]
+  [ "$(wayland_window_state)" = "shown $size $size $size fullscreen focused" ]
 }
 
 # ---------------------------------------------------------------------------
