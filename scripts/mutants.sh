@@ -155,6 +155,23 @@ mutant no_activation_asked_after_fight menu/desktop.cpp \
 # A new picture each fight, the one before never freed.
 mutant kept_picture_never_freed menu/desktop.cpp \
   'if (kept.pixmap == None) {' 'if (true) {' 'quick_fights$'
+# Native Wayland: where a press right after the pointer entered lands,
+# full screen again after a fight, the first frame at the screen's size.
+mutant wayland_enter_axes_swapped menu/desktop.cpp \
+  'place_pointer(wl_fixed_to_double(x), wl_fixed_to_double(y));' \
+  'place_pointer(wl_fixed_to_double(y), wl_fixed_to_double(x));' 'kwin_no_x11\.wayland_round_trip$'
+mutant wayland_enter_x_dropped menu/window_events.cpp \
+  $'void place_pointer(double x, double y) {\n    events.pointer_x = x;\n' \
+  $'void place_pointer(double x, double y) {\n    static_cast<void>(x);\n' 'kwin_no_x11\.wayland_round_trip$'
+mutant wayland_enter_y_dropped menu/window_events.cpp \
+  $'    events.pointer_x = x;\n    events.pointer_y = y;\n}\n\nvoid place_coming_presses' \
+  $'    events.pointer_x = x;\n    static_cast<void>(y);\n}\n\nvoid place_coming_presses' \
+  'kwin_no_x11\.wayland_round_trip$'
+mutant wayland_not_full_screen_after_fight menu/desktop.cpp \
+  $'        glfwSetWindowMonitor(window, hidden_from, 0, 0, mode->width, mode->height, mode->refreshRate);\n' '' \
+  '_no_x11\.wayland_round_trip$'
+mutant wayland_first_frame_at_start_size menu/main.cpp \
+  $'    choose_first_window_size(width, height);\n' '' '_no_x11\.wayland_round_trip$'
 # The harness: mutants.sh --check itself.
 mutant check_passes_a_copy_that_does_not_apply scripts/mutants.sh \
   $'      broken=$((broken + 1))\n    elif cmp' $'      :\n    elif cmp' 'mutants_check$'
