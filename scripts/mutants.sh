@@ -25,7 +25,9 @@
 # silently testing the real code. A copy of the combat or the game data
 # (combat/, game/) plays the unit tests and the fuzzer; a copy may also
 # name, as a CTest regular expression, the end-to-end cases it plays, which
-# are what can see the menu, the window and a real terminal. A case that
+# are what can see the menu, the window and a real terminal, and then
+# "sanitize" to play them in a build under AddressSanitizer and
+# LeakSanitizer (configured only if a copy asks for it). A case that
 # waits in vain gives up after QEROVIN_E2E_TIMEOUT seconds (30). Needs what
 # scripts/fuzz.sh needs, and what the tests need (scripts/setup.sh).
 set -euo pipefail
@@ -42,9 +44,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seeds=${2:+$(cd "$2" && pwd)}
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
 
-names=() files=() finds=() replaces=() cases=()
-mutant() { # name file find replace [end-to-end cases]
-  names+=("$1") files+=("$2") finds+=("$3") replaces+=("$4") cases+=("${5:-}")
+names=() files=() finds=() replaces=() cases=() builds=()
+mutant() { # name file find replace [end-to-end cases [sanitize]]
+  names+=("$1") files+=("$2") finds+=("$3") replaces+=("$4") cases+=("${5:-}") builds+=("${6:-}")
 }
 
 mutant hero_never_dies combat/combat.cpp \
@@ -173,6 +175,10 @@ mutant wayland_not_full_screen_after_fight menu/desktop.cpp \
   '_no_x11\.wayland_round_trip$'
 mutant wayland_first_frame_at_start_size menu/main.cpp \
   $'    choose_first_window_size(width, height);\n' '' '_no_x11\.wayland_round_trip$'
+# What the game makes on the Wayland connection itself, left behind: only
+# the sanitizers see it (mutter's case; KWin's lets GLFW's leak pass).
+mutant wayland_registry_never_destroyed menu/desktop.cpp \
+  $'    wl_registry_destroy(registry);\n' '' 'mutter_no_x11\.wayland_round_trip$' sanitize
 # The harness: mutants.sh --check itself.
 mutant check_passes_a_copy_that_does_not_apply scripts/mutants.sh \
   $'      broken=$((broken + 1))\n    elif cmp' $'      :\n    elif cmp' 'mutants_check$'
@@ -368,6 +374,10 @@ if [ "$check" = yes ]; then
       echo "mutants: ${names[$i]} changes nothing in ${files[$i]}" >&2
       broken=$((broken + 1))
     fi
+    if [ -n "${builds[$i]}" ] && [ "${builds[$i]}" != sanitize ]; then
+      echo "mutants: ${names[$i]} asks for a build that is not one: ${builds[$i]}" >&2
+      broken=$((broken + 1))
+    fi
     if [ -n "$tests" ] && [ -n "${cases[$i]}" ] && ! grep -Eq -- "${cases[$i]}" <<<"$tests"; then
       echo "mutants: ${names[$i]} names cases that match no test: ${cases[$i]}" >&2
       broken=$((broken + 1))
@@ -398,20 +408,27 @@ done
 
 build=$src/build
 cmake -S "$src" -B "$build" -G Ninja -DBUILD_TESTING=ON -DQEROVIN_BENCH=OFF >/dev/null
+sanitize_build=$src/build-sanitize
+# The end-to-end cases that the copies played under the sanitizers name.
+sanitize_cases=$(for i in "${!names[@]}"; do
+  [ "${builds[$i]}" != sanitize ] || echo "${cases[$i]}"; done | sort -u | paste -sd '|')
+[ -z "$sanitize_cases" ] || cmake -S "$src" -B "$sanitize_build" -G Ninja -DBUILD_TESTING=ON \
+  -DQEROVIN_BENCH=OFF -DQEROVIN_SANITIZE=ON -DQEROVIN_WINDOW=ON >/dev/null
 
-build_copy() {
-  if ! cmake --build "$build" >"$scratch/build.log" 2>&1; then
+build_copy() { # [build directory]
+  if ! cmake --build "${1:-$build}" >"$scratch/build.log" 2>&1; then
     tail -n 20 "$scratch/build.log" >&2
     echo "mutants: the tests do not build" >&2
     exit 1
   fi
 }
 
-# ctest ARGS..., within a bound; sets tests_caught, tests_which,
-# tests_seconds.
+# ctest ARGS... in the build directory $ctest_build (the plain one unless
+# told), within a bound; sets tests_caught, tests_which, tests_seconds.
 run_ctest() {
   local started=$EPOCHREALTIME status=0
-  timeout 1800 ctest --test-dir "$build" --no-tests=error "$@" >"$scratch/ctest.log" 2>&1 || status=$?
+  timeout 1800 ctest --test-dir "${ctest_build:-$build}" --no-tests=error "$@" >"$scratch/ctest.log" 2>&1 \
+    || status=$?
   tests_seconds=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
   tests_caught=no tests_which=-
   if [ "$status" -ne 0 ]; then
@@ -434,10 +451,10 @@ run_unit_tests() {
   run_ctest -L unit --timeout 60 -j "$(nproc)"
   unit_caught=$tests_caught unit_which=$tests_which unit_seconds=$tests_seconds
 }
-# The end-to-end cases whose names match $1; sets e2e_caught, e2e_which,
-# e2e_seconds.
-run_e2e() {
-  run_ctest -R "$1" -j "$(nproc)"
+# The end-to-end cases whose names match $1, in the build directory $2 (the
+# plain one unless told); sets e2e_caught, e2e_which, e2e_seconds.
+run_e2e() { # cases [build directory]
+  ctest_build=${2:-$build} run_ctest -R "$1" -j "$(nproc)"
   e2e_caught=$tests_caught e2e_which=$tests_which e2e_seconds=$tests_seconds
 }
 
@@ -473,14 +490,18 @@ run_fuzzer() {
 # Plays the copy now in the scratch clone: the unit tests and the fuzzer
 # for a copy of FILE in combat/ or game/ (the only code they run), and the
 # end-to-end cases that match CASES, if any; "-" for what it does not play.
-play_copy() { # file cases
-  build_copy
+play_copy() { # file cases [sanitize]
+  local dir=$build
+  [ "${3:-}" != sanitize ] || dir=$sanitize_build
+  build_copy "$dir"
   unit_caught=- unit_which=- unit_seconds=- fuzz_caught=- fuzz_runs=- fuzz_seconds=- fuzz_what=-
   e2e_caught=- e2e_which=- e2e_seconds=-
-  case $1 in
-    combat/* | game/* | "") run_unit_tests; run_fuzzer ;;
-  esac
-  [ -z "$2" ] || run_e2e "$2"
+  if [ "$dir" = "$build" ]; then
+    case $1 in
+      combat/* | game/* | "") run_unit_tests; run_fuzzer ;;
+    esac
+  fi
+  [ -z "$2" ] || run_e2e "$2" "$dir"
 }
 
 table_line() { printf '| %-32s | %-4s | %-72s | %5s | %-3s | %-40s | %5s | %-4s | %9s | %5s |\n' "$@"; }
@@ -501,11 +522,19 @@ if [ "$unit_caught" = yes ] || [ "$fuzz_caught" = yes ] || [ "$e2e_caught" = yes
   false_alarm=1
   found+=("(the real code): unit tests: $unit_which; end-to-end: $e2e_which; fuzzer: $fuzz_what")
 fi
+if [ -n "$sanitize_cases" ]; then
+  play_copy "" "$sanitize_cases" sanitize
+  row "(the real code, sanitizers)"
+  if [ "$e2e_caught" = yes ]; then
+    false_alarm=1
+    found+=("(the real code, sanitizers): end-to-end: $e2e_which")
+  fi
+fi
 
 for i in "${!names[@]}"; do
   echo "mutants: ${names[$i]}"
   apply "$src/${files[$i]}" "${finds[$i]}" "${replaces[$i]}"
-  play_copy "${files[$i]}" "${cases[$i]}"
+  play_copy "${files[$i]}" "${cases[$i]}" "${builds[$i]}"
   git -C "$src" checkout -q -- "${files[$i]}"
   row "${names[$i]}"
   [ "$fuzz_caught" = - ] || found+=("${names[$i]}: $fuzz_what")
