@@ -170,8 +170,8 @@ mutant wayland_enter_y_dropped menu/window_events.cpp \
   $'    events.pointer_x = x;\n    static_cast<void>(y);\n}\n\nvoid place_coming_presses' \
   'kwin_no_x11\.wayland_round_trip$'
 mutant wayland_not_full_screen_after_fight menu/desktop.cpp \
-  'glfwSetWindowMonitor(window, hidden_from, 0, 0, mode->width, mode->height, mode->refreshRate);' \
-  'static_cast<void>(mode);' \
+  'glfwSetWindowMonitor(window, monitor, 0, 0, size.width, size.height, size.refresh_rate);' \
+  'static_cast<void>(size);' \
   '_no_x11\.wayland_round_trip$'
 mutant wayland_first_frame_at_start_size menu/main.cpp \
   $'    choose_first_window_size(width, height);\n' '' '_no_x11\.wayland_round_trip$'
