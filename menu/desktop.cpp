@@ -52,6 +52,11 @@ bool on_wayland() {
 #endif
 }
 
+#ifdef QEROVIN_GLFW_PLATFORMS
+// An X server answered at start: the window speaks X11 (choose_window_system).
+bool x11_chosen = false;
+#endif
+
 struct GameWindow {
     Display* display = nullptr;
     Window window = None;
@@ -912,6 +917,7 @@ void choose_window_system() {
     if (display == nullptr) return;
     XCloseDisplay(display);
     glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+    x11_chosen = true;
 #endif
 }
 
@@ -922,9 +928,8 @@ void choose_first_window_size(int& width, int& height) {
     // the size the compositor gave the window meanwhile. Where the window
     // speaks Wayland, its first size is the screen's, read from GLFW
     // initialised here: raylib's InitWindow finds it so, and sets no hint
-    // of its own that this would miss. (X11 was chosen where an X server
-    // answers.)
-    if (!glfwInit() || glfwGetPlatform() != GLFW_PLATFORM_WAYLAND) return;
+    // of its own that this would miss.
+    if (x11_chosen || !glfwInit() || glfwGetPlatform() != GLFW_PLATFORM_WAYLAND) return;
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor == nullptr ? nullptr : glfwGetVideoMode(monitor);
     if (mode == nullptr) return;

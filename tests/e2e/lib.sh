@@ -533,9 +533,10 @@ wayland_window_shown() {
   [[ "$(wayland_window_state)" = "shown $size $size $size fullscreen"* ]]
 }
 # The window shown again (or for the first time), as it says, and the
-# menu drawn in it where the compositor shows the picture. mutter_no_x11
-# shows no one its picture: there only the window's word is had, that a
-# buffer of the screen's size was committed, and the message says no more.
+# menu drawn in it where the desktop takes screenshots. Where it takes none
+# (mutter with no X server shows no one its picture), only the window's
+# word is had, that buffers of the screen's size were committed, and the
+# message says no more.
 wait_for_wayland_window() { # when
   wait_for "the window full screen, its buffers of the screen's size from the first, $1" wayland_window_shown
   if can_shoot; then
