@@ -175,6 +175,7 @@ mutant wayland_not_full_screen_after_fight menu/desktop.cpp \
   '_no_x11\.wayland_round_trip$'
 mutant wayland_first_frame_at_start_size menu/main.cpp \
   $'    choose_first_window_size(width, height);\n' '' '_no_x11\.wayland_round_trip$'
+mutant wayland_seat_never_released menu/main.cpp $'    let_go_of_pointer();\n' '' '_no_x11\.wayland_round_trip$'
 # What the game makes on the Wayland connection itself, left behind: only
 # the sanitizers see it (mutter's case; KWin's lets GLFW's leak pass).
 mutant wayland_registry_never_destroyed menu/desktop.cpp \

@@ -612,6 +612,11 @@ case_wayland_round_trip() {
     click_button quit
   fi
   expect_exit 0
+  # The seat and the pointer the game bound itself, beside GLFW's, are let
+  # go of before the connection closes (GLFW 3.4 destroys its own without
+  # a word to the compositor).
+  { grep -q ' -> wl_pointer@[0-9]*\.release()' "$work/err" && grep -q ' -> wl_seat@[0-9]*\.release()' "$work/err"; } \
+    || fail "the game did not release its own seat and pointer"
   split_transcript
   expect_gap 1 "${arzkalin_turn[@]}"
   expect_gap 2 "${arzkalin_turn[@]}"
