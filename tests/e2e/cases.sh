@@ -24,7 +24,8 @@ set -euo pipefail
 bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose keyboard terminal pipe
   closed_stdin closed_stdout closed_stderr long_word idle no_display window_manager_comes
   screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe full_output log_levels)
-desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights)
+desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights
+  kept_picture)
 # On the window managers that run on Xvfb, which can be stopped on their own.
 window_manager_cases=(window_manager_goes window_manager_killed quit_frame_held window_manager_replaced
   window_manager_replaced_at_once)
@@ -196,13 +197,16 @@ case_round_trip() {
 # Fights that end at once (the number that ends each is written ahead):
 # the window is back full screen, in front and focused, every time, though
 # the window manager may still be letting it go when the fight ends. The
-# picture the X server kept of the menu for each way back is let go of:
-# the game's pixmaps grow by less than one screen's worth over the fights.
+# picture the X server keeps of the menu for the way back is one, made
+# again each fight or kept from one to the next: the game's pixmaps grow
+# by less than two pictures over the ten fights (a picture leaked each
+# fight would be nine more).
 case_quick_fights() {
   need_tools xrestop
   start_terminal
   start_game
-  local fight held_before held
+  local fight held_before held picture
+  picture=$(picture_bytes)
   held_before=$(pixmap_bytes) || fail "xrestop does not list the game"
   for fight in $(seq 10); do
     type_line 4
@@ -212,8 +216,55 @@ case_quick_fights() {
     wait_for "the menu to wait for input after quick fight $fight" menu_waiting
   done
   held=$(pixmap_bytes) || fail "xrestop does not list the game"
-  [ $((held - held_before)) -lt $((screen_w * screen_h * 4)) ] \
-    || fail "the game holds $held bytes of pixmaps after 10 fights, $held_before before, on a ${screen_w}x${screen_h} screen"
+  echo "pixmaps: $held_before bytes before the fights, $held after, one picture $picture"
+  [ $((held - held_before)) -lt $((2 * picture)) ] \
+    || fail "the game holds $held bytes of pixmaps after 10 fights, $held_before before; one picture is $picture"
+  click_button quit
+  expect_exit 0
+}
+
+# The picture of the menu that the X server shows as the window comes back
+# from a fight, before the game draws: seen frame by frame from the first.
+# Kept of a menu that is drawn the same after the fight, it shows no focus
+# mark, and once the window is back nothing of it stays: no window in the
+# game's, and the mark that Tab moves to Quit is seen there. Of a menu that
+# changes (the mark was on Quit, and is on Play after a fight) there is no
+# picture: no frame shows the mark where it was, and the last shows it on
+# Play.
+case_kept_picture() {
+  start_terminal
+  start_game
+  local w fight children
+  w=$(game_hex_id)
+  for fight in 1 2; do
+    click_button play
+    wait_for "the window to make way for fight $fight" made_way
+    wait_for "fight $fight" screen_shown "$fight"
+    watch_way_back "$w"
+    type_line 4
+    wait_for "the end of fight $fight" lines_at_least $((fight * (screen_lines + 2)))
+    # After fight 2 the menu shows the mark, which came_back does not allow.
+    if [ "$fight" = 1 ]; then
+      wait_for "the window to come back whole after fight 1" came_back
+    else
+      wait_for "the window in front after fight 2" back_in_front
+      wait_for "the mark on Play after fight 2" marked play
+    fi
+    watch_way_back_end
+    echo "after fight $fight, the frames that changed: $(grep '^frame ' "$work/frames" | tr '\n' ';')"
+    [ -z "$(frames_marked quit)" ] \
+      || fail "the mark on Quit was shown after fight $fight: $(frames_marked quit | head -n 3)"
+    if [ "$fight" = 1 ]; then
+      [ -z "$(frames_marked play)" ] || fail "a focus mark was shown after fight 1, with none before it"
+      children=$(xwininfo -children -id "$w" | awk '/child(ren)?[.:]$/ { print $1 }')
+      [ "$children" = 0 ] || fail "the game window holds $children windows after the fight"
+      send_input key Tab
+      wait_for "the focus mark on Quit, where the picture was" marked quit
+    else
+      [ "$(frames_marked play | tail -n 1)" = "$(grep '^frame ' "$work/frames" | tail -n 1)" ] \
+        || fail "the last frame watched shows no mark on Play"
+    fi
+  done
   click_button quit
   expect_exit 0
 }

@@ -203,6 +203,15 @@ pixmap_bytes() {
     END { if (!found) exit 1 }'
 }
 
+# The bytes of one picture of the menu's buttons, as the game keeps it for
+# the way back: the box round them all (their labels are inside), a pixel
+# more each way for the rounding to whole pixels, 4 bytes a pixel.
+picture_bytes() {
+  awk '{ if (NR == 1 || $4 < x0) x0 = $4; if (NR == 1 || $5 < y0) y0 = $5
+         if (NR == 1 || $6 > x1) x1 = $6; if (NR == 1 || $7 > y1) y1 = $7 }
+       END { print (x1 - x0 + 3) * (y1 - y0 + 3) * 4 }' <<<"$boxes"
+}
+
 # User and system time of the whole game process, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
 
@@ -783,6 +792,40 @@ hold_for() { # seconds command...
 
 # The milliseconds since the epoch.
 now_ms() { date +%s%3N; }
+
+# What the game window shows on the way back after a fight, from the first
+# frame the X server paints as it maps the window, before the game can
+# draw (tests/watch_frames): in Play's and Quit's boxes, how many pixels
+# have the focus mark's colour, frame by frame, into $work/frames. Call
+# while the window is out of the way; watch_way_back_end waits for it.
+watch_way_back() { # window
+  [ -x "${QEROVIN_WATCH_FRAMES:-}" ] || fail "QEROVIN_WATCH_FRAMES does not name tests/watch_frames, built"
+  local name cx cy x0 y0 x1 y1 boxes_watched=()
+  for name in play quit; do
+    read -r cx cy x0 y0 x1 y1 < <(box_of "$name")
+    # A box may be drawn on the row or column before its first clickable one.
+    boxes_watched+=("$((x0 - 1)),$((y0 - 1)),$x1,$y1")
+  done
+  "$QEROVIN_WATCH_FRAMES" "$1" 1500 F5F5F5 "${boxes_watched[@]}" >"$work/frames" 2>"$work/frames.err" &
+  watcher_pid=$!
+  helper_pids+=("$watcher_pid")
+  wait_for "the frames to be watched" grep -qx waiting "$work/frames"
+}
+watch_way_back_end() {
+  local status=0
+  wait "$watcher_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the frames could not be watched: $(cat "$work/frames.err")"
+  grep -q '^frame ' "$work/frames" || fail "no frame was read after the window came back"
+}
+# The frames in which BUTTON's box shows the focus mark: half of the mark's
+# pixels or more (the mark is 3 pixels wide round the box; no other pixel
+# of the menu, nor of what was on the screen, has its colour).
+frames_marked() { # play|quit
+  local column=4 cx cy x0 y0 x1 y1
+  [ "$1" = play ] || column=5
+  read -r cx cy x0 y0 x1 y1 < <(box_of "$1")
+  awk -v c="$column" -v least=$((3 * (x1 - x0 + y1 - y0 + 2))) '$1 == "frame" && $c >= least' "$work/frames"
+}
 
 # On a desktop the window must be back before it can be clicked.
 wait_for_menu_after_fight() {
