@@ -335,6 +335,17 @@ mutant bypass_deleted menu/desktop.cpp \
   $'    XDeleteProperty(game.display, game.window, atom(game.display, "_NET_WM_BYPASS_COMPOSITOR"));\n    static_cast<void>(composite);\n' \
   'e2e\.menu$'
 
+# The picture kept for the way back: a child window let go of once the
+# window is back, and no picture of a menu that changes (one pixmap for
+# all fights: kept_picture_never_freed, above).
+mutant picture_kept_though_menu_changed menu/main_menu.cpp \
+  'const bool unchanged = !focus.shown || focus.button == PLAY;' 'const bool unchanged = true;' \
+  'kept_picture$'
+mutant picture_window_never_destroyed menu/desktop.cpp \
+  $'        XDestroyWindow(game.display, kept.part);\n' '' 'kept_picture$'
+# The idle menu woken by a short timeout, not by events.
+mutant idle_menu_wakes_each_ms menu/desktop.cpp 'int timeout_ms = -1;' 'int timeout_ms = 1;' 'e2e\.idle$'
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-mutants.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 

@@ -846,17 +846,23 @@ case_long_word() {
 # The menu left alone waits for events instead of spinning, and still
 # answers the first click. A waiting menu takes next to nothing, a spinning
 # one all of a core it is given: half a core is far from both, on a loaded
-# machine too (how little it takes is for bench/menu_bench.sh to say).
+# machine too (how little it takes is for bench/menu_bench.sh to say). A
+# menu that wakes now and then, as on a short timeout, takes little CPU
+# but wakes its main thread every time: a still menu wakes next to never,
+# one woken every 10 ms 500 times in the 5 s, and 50 is far from both.
 case_idle() {
-  local ticks before after used idle_s=5
+  local ticks before after used woken_before woken idle_s=5
   ticks=$(getconf CLK_TCK)
   start_game
   before=$(cpu_ticks)
+  woken_before=$(main_thread_wakeups)
   sleep "$idle_s"
   after=$(cpu_ticks)
+  woken=$(($(main_thread_wakeups) - woken_before))
   used=$(((after - before) * 1000 / ticks))
-  echo "idle menu: the game used $used ms of CPU in ${idle_s} s"
+  echo "idle menu: the game used $used ms of CPU in ${idle_s} s; its main thread woke $woken times"
   [ "$used" -le $((idle_s * 1000 / 2)) ] || fail "the idle menu used $used ms of CPU in ${idle_s} s: it does not wait"
+  [ "$woken" -le 50 ] || fail "the idle menu's main thread woke $woken times in ${idle_s} s: it does not wait for events"
   click_button play
   wait_for "the fight" screen_shown 1
   type_line 4

@@ -214,6 +214,9 @@ picture_bytes() {
 
 # User and system time of the whole game process, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
+# How many times the game's main thread has gone to sleep and been woken:
+# its voluntary context switches (the GL driver's threads are not counted).
+main_thread_wakeups() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$game_pid/task/$game_pid/status"; }
 
 # The game in a pseudo-terminal: tmux's pane is its standard input, its
 # standard output still goes to a file.
