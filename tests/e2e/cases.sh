@@ -658,9 +658,10 @@ case_wayland_round_trip() {
     send_input down sleep 0.1 up
   else
     # mutter grows a window that maps into place for a quarter of a
-    # second, and places the pointer on it as it is drawn meanwhile.
-    sleep 0.5
-    click_button quit
+    # second, and places the pointer on it as it is drawn meanwhile: a
+    # move to Quit lands elsewhere on it until it is in place.
+    wait_for "the window in place, the pointer on Quit" wayland_pointer_lands "$qx" "$qy"
+    send_input down sleep 0.15 up
   fi
   expect_exit 0
   # The seat and the pointer the game bound itself, beside GLFW's, are let

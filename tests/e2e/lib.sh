@@ -562,6 +562,20 @@ wayland_window_focused() {
   [ "$(wayland_window_state)" = "shown $size $size $size fullscreen focused" ]
 }
 
+# Moves the pointer to X Y on the screen: whether the compositor then says
+# it is at X Y on the game window (the last place it gave, entering it or
+# moving on it); a window not yet in place, or not yet under the pointer,
+# gets it elsewhere, or not at all.
+wayland_pointer_lands() { # x y
+  alive
+  send_input move "$1" "$2"
+  local at
+  at=$(grep -v ' -> ' "$work/err" | grep -E ' wl_pointer@[0-9]+\.(enter|motion)\(' | tail -n 1 \
+    | sed -nE 's/.*, (-?[0-9.]+), (-?[0-9.]+)\)$/\1 \2/p')
+  last_seen="the pointer at $1 $2 on the screen, at ${at:-nothing} on the window"
+  awk -v x="$1" -v y="$2" '{ exit !($1 == x && $2 == y) }' <<<"${at:-none none}"
+}
+
 # ---------------------------------------------------------------------------
 # The fight on the console
 # ---------------------------------------------------------------------------
