@@ -236,6 +236,10 @@ case_kept_picture() {
   start_game
   local w fight children
   w=$(game_hex_id)
+  # mutter's Xwayland loses the first key of an input device it has not
+  # had a key from yet (start_game does the same where there is no X
+  # server).
+  send_input key Shift_L
   for fight in 1 2; do
     click_button play
     wait_for "the window to make way for fight $fight" made_way
