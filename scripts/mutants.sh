@@ -343,6 +343,10 @@ mutant picture_kept_though_menu_changed menu/main_menu.cpp \
   'kept_picture$'
 mutant picture_window_never_destroyed menu/desktop.cpp \
   $'        XDestroyWindow(game.display, kept.part);\n' '' 'kept_picture$'
+# A dialog the window manager started detached, out of the desktop's tree.
+mutant detached_dialog_unseen tests/e2e/lib.sh \
+  $'    ! carries_desktop_mark "$pid" || dialogs+=" $(ps -o pid=,args= -p "$pid")"\n' $'    :\n' \
+  'e2e_harness$'
 # The idle menu woken by a short timeout, not by events.
 mutant idle_menu_wakes_each_ms menu/desktop.cpp 'int timeout_ms = -1;' 'int timeout_ms = 1;' 'e2e\.idle$'
 

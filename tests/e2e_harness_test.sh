@@ -94,8 +94,19 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 started+=("$own")
+# A dialog started detached, as a window manager may start it: the init
+# process's child, with the desktop's mark in its environment.
+detached_desktop=$(bash -c 'sleep 60 >/dev/null & echo "$!"')
+started+=("$detached_desktop")
+QEROVIN_DESKTOP_PID=$detached_desktop bash -c '(exec -a helper-dialog sleep 61 >/dev/null &)'
+for _ in $(seq 50); do
+  detached=$(pgrep -f '^helper-dialog 61$') && break
+  sleep 0.1
+done
+started+=("$detached")
 # The probe's own desktop is itself, when none is named.
-for row in "|0|^no dialog$" "$desktop|1|dialog runs: [0-9]+ helper-dialog 60"; do
+for row in "|0|^no dialog$" "$desktop|1|dialog runs: [0-9]+ helper-dialog 60" \
+    "$detached_desktop|1|dialog runs: +[0-9]+ helper-dialog 61"; do
   IFS='|' read -r root want pattern <<<"$row"
   status=0
   TMPDIR=$work/tmp QEROVIN_DESKTOP_PID=$root game=$work/game case_name=dialog_probe \

@@ -783,6 +783,11 @@ desktop_processes() {
     }'
 }
 
+carries_desktop_mark() { # pid
+  [ -n "${QEROVIN_DESKTOP_PID:-}" ] &&
+    tr '\0' '\n' 2>/dev/null <"/proc/$1/environ" | grep -qxF "QEROVIN_DESKTOP_PID=$QEROVIN_DESKTOP_PID"
+}
+
 # No window manager's "not responding" dialog: KDE's is a window of
 # kwin_killer_helper, Xfce's of helper-dialog, GNOME Shell's its own, which
 # a bare mutter, having none, reports in its log when it would show it. A
@@ -792,6 +797,13 @@ no_kill_dialog() {
   local dialogs
   dialogs=$(pgrep -a -f '(^|/)(kwin_killer_helper|helper-dialog) ' |
     awk -v ours=" $(desktop_processes | paste -sd ' ') " 'index(ours, " " $1 " ")' || true)
+  # A window manager may start its dialog detached (forked twice), out of
+  # the desktop's tree: it still carries the desktop's QEROVIN_DESKTOP_PID
+  # in its environment, as all that the desktop starts does.
+  local pid
+  for pid in $(pgrep -f '(^|/)(kwin_killer_helper|helper-dialog) ' || true); do
+    ! carries_desktop_mark "$pid" || dialogs+=" $(ps -o pid=,args= -p "$pid")"
+  done
   [ -z "$dialogs" ] || fail "a 'not responding' dialog runs: $dialogs"
   ! grep -q meta_close_dialog_show "${QEROVIN_DESKTOP_LOG:-/dev/null}" \
     || fail "mutter would show its 'not responding' dialog"
