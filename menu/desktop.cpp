@@ -228,12 +228,28 @@ void keep_picture(const GameWindow& game, Rectangle drawn) {
     kept.taken = true;
 }
 
+// Whether a ConfigureNotify of the root is queued: the screen changed size
+// while the window was away (make_window_full_screen asks to hear of it).
+// Only looked at: GLFW handles it after the fight.
+Bool is_screen_resize(Display*, XEvent* event, XPointer seen) {
+    if (event->type == ConfigureNotify && event->xconfigure.window == event->xconfigure.event &&
+        event->xconfigure.window == DefaultRootWindow(event->xconfigure.display)) {
+        *reinterpret_cast<bool*>(seen) = true;
+    }
+    return False;
+}
+
 // Hangs the picture in the withdrawn window, where putting it paints
-// nothing, if it fits the window's size on `area`.
+// nothing, if it fits the window's size on `area`, and the screen kept its
+// size during the fight: the monitor's may have changed with it, and the
+// picture would show the menu laid out for the old one, where it was.
 void hang_picture(const GameWindow& game, const MonitorArea& area) {
     KeptPicture& kept = kept_picture;
     if (!kept.taken) return;
-    if (kept.window_width != area.width || kept.window_height != area.height) {
+    bool resized = false;
+    XEvent event;
+    XCheckIfEvent(game.display, &event, is_screen_resize, reinterpret_cast<XPointer>(&resized));
+    if (resized || kept.window_width != area.width || kept.window_height != area.height) {
         kept.taken = false;
         return;
     }
@@ -970,6 +986,13 @@ void make_window_full_screen() {
     // has made it. Once made, Xlib remembers it, and those events cost no
     // round trip.
     atom(game.display, "XIM_SERVERS");
+    // A screen that changes size during a fight makes the picture kept for
+    // the way back stale (hang_picture). The root's own changes only: next
+    // to none.
+    const Window root = DefaultRootWindow(game.display);
+    if (XGetWindowAttributes(game.display, root, &attributes)) {
+        XSelectInput(game.display, root, attributes.your_event_mask | StructureNotifyMask);
+    }
     window_manager_seen = window_manager_running(game);
     if (window_manager_seen) monitor_seen = find_monitor_area();
 }

@@ -468,7 +468,8 @@ case_window_manager_comes() {
 # The screen changes size, during a fight and at the menu (Xephyr, nested
 # in this X server, takes xrandr -s; openbox keeps the window full screen):
 # each time the menu is laid out and drawn for the new size, and Quit quits
-# at its new place.
+# at its new place. The picture of the menu kept for the way back is of
+# the old layout: not one frame after the fight shows Play where it was.
 case_screen_size() {
   need_tools Xephyr xrandr openbox
   mkfifo "$work/xephyr"
@@ -484,10 +485,18 @@ case_screen_size() {
   start_game
   click_button play
   wait_for "the fight" screen_shown 1
+  local cx cy x0 y0 x1 y1 old_play stale
+  read -r cx cy x0 y0 x1 y1 < <(box_of play)
   resize_screen 1024 768
+  # Play's old box, inside the new screen: away from the new layout's boxes.
+  old_play="$x0,$y0,$((x1 < screen_w ? x1 : screen_w - 1)),$((y1 < screen_h ? y1 : screen_h - 1))"
+  watch_colour_on_way_back "$(game_hex_id)" 0079F1 "$old_play"
   type_line 4
   wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
   wait_for "the menu laid out for 1024x768" menu_shown
+  watch_way_back_end
+  stale=$(awk -v half=$(((x1 - x0 + 1) * (y1 - y0 + 1) / 2)) '$1 == "frame" && $4 >= half' "$work/frames")
+  [ -z "$stale" ] || fail "the menu laid out for 1600x1200 was shown after the fight, Play at $old_play: $(head -n 2 <<<"$stale")"
   wait_for "the menu to wait for input" menu_waiting
   # Played again at the new size: the window makes way and comes back
   # there too.

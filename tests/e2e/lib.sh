@@ -828,14 +828,20 @@ now_ms() { date +%s%3N; }
 # have the focus mark's colour, frame by frame, into $work/frames. Call
 # while the window is out of the way; watch_way_back_end waits for it.
 watch_way_back() { # window
-  [ -x "${QEROVIN_WATCH_FRAMES:-}" ] || fail "QEROVIN_WATCH_FRAMES does not name tests/watch_frames, built"
   local name cx cy x0 y0 x1 y1 boxes_watched=()
   for name in play quit; do
     read -r cx cy x0 y0 x1 y1 < <(box_of "$name")
     # A box may be drawn on the row or column before its first clickable one.
     boxes_watched+=("$((x0 - 1)),$((y0 - 1)),$x1,$y1")
   done
-  "$QEROVIN_WATCH_FRAMES" "$1" 1500 F5F5F5 "${boxes_watched[@]}" >"$work/frames" 2>"$work/frames.err" &
+  watch_colour_on_way_back "$1" F5F5F5 "${boxes_watched[@]}"
+}
+# The same for any colour, in any boxes (X0,Y0,X1,Y1 each).
+watch_colour_on_way_back() { # window RRGGBB box...
+  [ -x "${QEROVIN_WATCH_FRAMES:-}" ] || fail "QEROVIN_WATCH_FRAMES does not name tests/watch_frames, built"
+  local window=$1 colour=$2
+  shift 2
+  "$QEROVIN_WATCH_FRAMES" "$window" 1500 "$colour" "$@" >"$work/frames" 2>"$work/frames.err" &
   watcher_pid=$!
   helper_pids+=("$watcher_pid")
   wait_for "the frames to be watched" grep -qx waiting "$work/frames"
