@@ -343,6 +343,10 @@ mutant picture_kept_though_menu_changed menu/main_menu.cpp \
   'kept_picture$'
 mutant picture_window_never_destroyed menu/desktop.cpp \
   $'        XDestroyWindow(game.display, kept.part);\n' '' 'kept_picture$'
+# The picture kept across a change of the screen's size, the menu laid
+# out for the old one.
+mutant screen_resize_unheard menu/desktop.cpp \
+  'attributes.your_event_mask | StructureNotifyMask' 'attributes.your_event_mask' 'e2e\.screen_size$'
 # A dialog the window manager started detached, out of the desktop's tree.
 mutant detached_dialog_unseen tests/e2e/lib.sh \
   $'    ! carries_desktop_mark "$pid" || dialogs+=" $(ps -o pid=,args= -p "$pid")"\n' $'    :\n' \
