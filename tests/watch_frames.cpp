@@ -1,8 +1,9 @@
 // What a window shows from the moment it is mapped again: waits until the
 // window is viewable, then reads its pixels in the boxes given, as fast as
-// the server answers, for MS milliseconds; the first frame is the one the
-// X server painted before the program could draw. A screenshot tool takes
-// tens of milliseconds a shot and would miss what the first frames show.
+// the server answers, for MS milliseconds. The first frames are those the
+// X server paints as it maps the window, before the program has drawn
+// (some milliseconds): a screenshot tool takes tens of milliseconds a shot
+// and would miss them.
 //
 // Usage: watch_frames WINDOW MS RRGGBB BOX... (each box X0,Y0,X1,Y1, the
 // first and last pixels, in the window)
@@ -10,15 +11,15 @@
 // at first), "viewable" once it is on it, then a line for the first frame and
 // for every frame whose counts differ from the last one printed, and for
 // the last frame: "frame N MS COUNT..." with, for each box, how many of its
-// pixels have the colour RRGGBB. Exits 1 if the window was not viewable
-// within 30 s.
+// pixels have the colour RRGGBB, or -1 where the box could not be read (a
+// window manager's frame not yet round it: nothing of it on the screen).
+// Exits 1 if the window was not viewable within 30 s.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
