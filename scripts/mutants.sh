@@ -15,6 +15,8 @@
 #                 whether the cases each copy names are among the tests
 #                 there (a name matching none would make ctest fail, and
 #                 the copy count as caught). The mutants_apply test runs it.
+#   QEROVIN_MUTANTS (environment) a regular expression: only the copies
+#                 whose names match it are played.
 #
 # Run by hand, not in CI: a copy that survives costs FUZZ_SECONDS plus a
 # test run. The committed tree is cloned into a scratch directory, so the
@@ -353,6 +355,24 @@ mutant detached_dialog_unseen tests/e2e/lib.sh \
   'e2e_harness$'
 # The idle menu woken by a short timeout, not by events.
 mutant idle_menu_wakes_each_ms menu/desktop.cpp 'int timeout_ms = -1;' 'int timeout_ms = 1;' 'e2e\.idle$'
+
+# QEROVIN_MUTANTS, a regular expression, plays only the copies whose names
+# match it (the real code still first, against the cases they name): for
+# the copies a change adds, once the whole table has been made.
+if [ "$check" = no ] && [ -n "${QEROVIN_MUTANTS:-}" ]; then
+  kept=()
+  for i in "${!names[@]}"; do
+    [[ ! ${names[$i]} =~ $QEROVIN_MUTANTS ]] || kept+=("$i")
+  done
+  [ "${#kept[@]}" -gt 0 ] || { echo "mutants: no copy's name matches '$QEROVIN_MUTANTS'" >&2; exit 2; }
+  for list in names files finds replaces cases builds; do
+    declare -n whole=$list
+    picked=()
+    for i in "${kept[@]}"; do picked+=("${whole[$i]}"); done
+    whole=("${picked[@]}")
+    unset -n whole
+  done
+fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/combat-qerovin-mutants.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
