@@ -483,6 +483,13 @@ run_ctest() {
     tests_which=$(printf '%s\n' "$failed" | head -n 1)
     [ "$count" -gt 1 ] && tests_which="$tests_which +$((count - 1)) more"
     [ -n "$tests_which" ] || tests_which="ctest exit $status"
+  else
+    # A case that skips fails the test command under CI (scripts/test.sh),
+    # so a copy that makes one skip is caught.
+    local skipped
+    skipped=$(sed -n '/did not run:/,$ s/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped)$/\1 (Skipped)/p' \
+      "$scratch/ctest.log" | head -n 1)
+    [ -z "$skipped" ] || tests_caught=yes tests_which=$skipped
   fi
 }
 
