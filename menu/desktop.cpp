@@ -116,20 +116,23 @@ Window supporting_window(Display* display, Window of, Atom check) {
 // an error that should end the program (Xlib's default).
 int ignore_error(Display*, XErrorEvent*) { return 0; }
 
+// The check window of the window manager that runs, or None. A window
+// manager that replaces another at once has a check window of its own.
 // Every request here is answered, so an error one causes is handled by the
 // time it returns, with no XSync on either side.
-bool ask_window_manager(Display* display) {
+Window ask_window_manager(Display* display) {
     XErrorHandler previous = XSetErrorHandler(ignore_error);
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     bool running = false;
+    Window wm = None;
     if (check != None) {
         // A window manager that has gone leaves the property behind; the
         // window it names then no longer points at itself.
-        const Window wm = supporting_window(display, DefaultRootWindow(display), check);
+        wm = supporting_window(display, DefaultRootWindow(display), check);
         running = wm != None && supporting_window(display, wm, check) == wm;
     }
     XSetErrorHandler(previous);
-    return running;
+    return running ? wm : None;
 }
 
 // A client message to the window manager about the game window (EWMH).
@@ -158,9 +161,10 @@ Bool is_mark(Display*, XEvent* event, XPointer arg) {
            event->xproperty.atom == mark->property;
 }
 
-// Whether a window manager ran when the window last looked: asked whenever
-// the picture may have changed at the menu, and after each fight.
-bool window_manager_seen = false;
+// The window manager that ran when the window last looked (its check
+// window; None for none): asked whenever the picture may have changed at
+// the menu, and after each fight.
+Window window_manager_seen = None;
 // Asked after the fight just over: the menu's first picture need not ask
 // again.
 bool window_manager_just_asked = false;
@@ -283,8 +287,8 @@ void let_go_of_picture(const GameWindow& game) {
 // the screen.
 MonitorArea monitor_seen;
 
-bool window_manager_running(const GameWindow& game) {
-    return game.display != nullptr && ask_window_manager(game.display);
+Window window_manager_running(const GameWindow& game) {
+    return game.display != nullptr ? ask_window_manager(game.display) : None;
 }
 
 // What the window manager says of the window in WM_STATE (ICCCM):
@@ -994,7 +998,7 @@ void make_window_full_screen() {
         XSelectInput(game.display, root, attributes.your_event_mask | StructureNotifyMask);
     }
     window_manager_seen = window_manager_running(game);
-    if (window_manager_seen) monitor_seen = find_monitor_area();
+    if (window_manager_seen != None) monitor_seen = find_monitor_area();
 }
 
 void follow_desktop() {
@@ -1004,13 +1008,16 @@ void follow_desktop() {
     }
     const GameWindow game = find_game_window();
     if (game.display == nullptr) return;
-    if (window_manager_running(game) != window_manager_seen) {
-        window_manager_seen = !window_manager_seen;
-        if (window_manager_seen) be_managed(game);
+    // One that came, or took over from another at once, is asked for full
+    // screen and the focus.
+    const Window running = window_manager_running(game);
+    if (running != window_manager_seen) {
+        window_manager_seen = running;
+        if (running != None) be_managed(game);
     }
     // Where the window comes back after a fight; with no window manager,
     // it stays where it is.
-    if (window_manager_seen) monitor_seen = find_monitor_area();
+    if (window_manager_seen != None) monitor_seen = find_monitor_area();
 }
 
 bool composited() {
@@ -1029,7 +1036,7 @@ void make_way_for_fight(Rectangle unchanged) {
     }
     // Whether a window manager runs is known as of the menu's last picture:
     // asking now would keep a tap waiting.
-    withdrawn = window_manager_seen;
+    withdrawn = window_manager_seen != None;
     if (!withdrawn) return;
     const GameWindow game = find_game_window();
     wait_for_pointer_buttons_up(game);
@@ -1069,7 +1076,7 @@ bool come_back_after_fight() {
             place_on_monitor(game, area);
             monitor_seen = area;
         }
-        if (window_manager_seen) {
+        if (window_manager_seen != None) {
             finish_mapping_again(game, area, end);
         } else {
             // With none (any more), the window covers its monitor itself, as
@@ -1102,7 +1109,7 @@ void leave_screen() {
     // window go. Tearing the graphics down meanwhile would hold up the
     // window manager and the X server, and the menu would stay in sight for
     // as long.
-    if (!window_manager_seen) return;
+    if (window_manager_seen == None) return;
     wait_for_frame_gone(game, std::chrono::milliseconds(200));
     // The teardown keeps the X server busy for a few milliseconds (the
     // software renderer's shared image is let go of there): the desktop

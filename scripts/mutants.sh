@@ -231,7 +231,7 @@ mutant quit_before_the_frame_goes menu/desktop.cpp \
   'wait_for_frame_gone(game, std::chrono::milliseconds(0));' 'quit_frame_held$'
 mutant desktop_asked_after_first_fight_only menu/desktop.cpp \
   $'        window_manager_seen = window_manager_running(game);\n        window_manager_just_asked = true;' \
-  $'        static const bool first_answer = window_manager_running(game);\n        window_manager_seen = first_answer;\n        window_manager_just_asked = true;' \
+  $'        static const Window first_answer = window_manager_running(game);\n        window_manager_seen = first_answer;\n        window_manager_just_asked = true;' \
   'window_manager_replaced$'
 mutant desktop_followed_until_first_fight_only menu/desktop.cpp \
   $'        window_manager_just_asked = false;\n' '' 'window_manager_replaced$'
