@@ -1081,7 +1081,11 @@ bool come_back_after_fight() {
         } else {
             // With none (any more), the window covers its monitor itself, as
             // full screen does on a bare X server; it was on the screen,
-            // painted, as soon as the server mapped it.
+            // painted, as soon as the server mapped it. It is placed and
+            // mapped again: what went to a window manager that died before
+            // acting on it was lost with it.
+            place_on_monitor(game, area);
+            XMapRaised(game.display, game.window);
             let_go_of_picture(game);
             XFlush(game.display);
         }

@@ -229,6 +229,12 @@ mutant quit_deaf_to_the_frame menu/desktop.cpp \
 mutant quit_before_the_frame_goes menu/desktop.cpp \
   'wait_for_frame_gone(game, std::chrono::milliseconds(200));' \
   'wait_for_frame_gone(game, std::chrono::milliseconds(0));' 'quit_frame_held$'
+mutant lost_map_not_made_again menu/desktop.cpp \
+  $'            place_on_monitor(game, area);\n            XMapRaised(game.display, game.window);\n' \
+  $'            place_on_monitor(game, area);\n' 'window_manager_killed$'
+mutant lost_placing_not_made_again menu/desktop.cpp \
+  $'            place_on_monitor(game, area);\n            XMapRaised(game.display, game.window);\n' \
+  $'            XMapRaised(game.display, game.window);\n' 'window_manager_killed$'
 mutant desktop_asked_after_first_fight_only menu/desktop.cpp \
   $'        window_manager_seen = window_manager_running(game);\n        window_manager_just_asked = true;' \
   $'        static const Window first_answer = window_manager_running(game);\n        window_manager_seen = first_answer;\n        window_manager_just_asked = true;' \

@@ -277,7 +277,8 @@ case_kept_picture() {
 # it leaves its _NET_SUPPORTING_WM_CHECK on the root: ended (goes), it
 # names a check window that is gone; killed (killed), it is made to name a
 # window that is there but is no check window (the terminal's), as when
-# another client kept the check window. After the fight the window covers
+# another client kept the check window, and the window manager, stopped
+# as the fight ends, is killed with the window's map in its hands. After the fight the window covers
 # the screen itself, drawn; the next fight it stays where it is, as on a
 # bare X server; and Quit quits.
 case_window_manager_ends() { # goes|killed
@@ -289,13 +290,19 @@ case_window_manager_ends() { # goes|killed
   wait_for "the fight" screen_shown 1
   if [ "$1" = goes ]; then
     kill "$QEROVIN_WM_PID"
+    wait_for "the window manager to end" wm_gone
+    type_line 4
+    wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
   else
-    kill -KILL "$QEROVIN_WM_PID"
+    # Stopped, it still takes the window's map as the fight ends, and
+    # dies with it untouched: the window must map itself again.
+    kill -STOP "$QEROVIN_WM_PID"
     desktop_request wm_check "$term"
+    wait_for "the window manager's check to be stale" wm_gone
+    type_line 4
+    wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+    kill -KILL "$QEROVIN_WM_PID"
   fi
-  wait_for "the window manager to end" wm_gone
-  type_line 4
-  wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
   wait_for "the window back over the screen" covers_screen
   wait_for "the menu" menu_waiting
   click_button play
