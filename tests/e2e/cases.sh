@@ -396,7 +396,14 @@ case_window_manager_replaced() { # gap|at_once
   helper_pids+=("$!")
   wait_for "the window manager before to end" process_ended "$QEROVIN_WM_PID"
   wait_for "the new window manager to start" wm_up
-  wait_for "the window managed by the new window manager" managed_and_focused
+  # Taking over at once, the new one may leave the keyboard with no one:
+  # the window's asking for it can come before the new one manages it. The
+  # way round the next fight asks again, and must have it.
+  if [ "$1" = gap ]; then
+    wait_for "the window managed by the new window manager" managed_and_focused
+  else
+    wait_for "the window managed by the new window manager" managed_full_screen
+  fi
   wait_for "the menu drawn" menu_shown
   play_round "$next" made_way came_back
   click_button quit

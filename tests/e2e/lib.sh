@@ -755,14 +755,22 @@ covers_screen() {
   menu_shown
 }
 
-# Managed by the window manager, full screen, with the keyboard focus.
+# Managed by the window manager, full screen, with the keyboard focus (or
+# without: managed_full_screen).
 managed_and_focused() {
-  alive
+  managed_full_screen || return 1
   local w
   w=$(game_hex_id) || return 1
   last_seen="game window $(wm_state "$w") $(placed_at "$w"), focus $(hex_id "$(xdotool getwindowfocus -f)")"
-  [ "$(wm_state "$w")" = Normal ] && [ "$(placed_at "$w")" = "${screen_w}x${screen_h}+0+0" ] \
-    && [ "$(hex_id "$(xdotool getwindowfocus -f)")" = "$w" ] || return 1
+  [ "$(hex_id "$(xdotool getwindowfocus -f)")" = "$w" ] || return 1
+  last_seen=
+}
+managed_full_screen() {
+  alive
+  local w
+  w=$(game_hex_id) || return 1
+  last_seen="game window $(wm_state "$w") $(placed_at "$w")"
+  [ "$(wm_state "$w")" = Normal ] && [ "$(placed_at "$w")" = "${screen_w}x${screen_h}+0+0" ] || return 1
   last_seen=
 }
 
