@@ -61,7 +61,7 @@ case ${1:-} in
     packages+=(
       clang libclang-rt-dev libgtest-dev libbenchmark-dev libxtst-dev
       xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils imagemagick openbox xterm tmux xrestop
-      mutter kwin-wayland kwin-x11 xwayland xfwm4 gjs dbus-daemon plasma-wayland-protocols
+      mutter kwin-wayland kwin-x11 xwayland xfwm4 gjs dbus-daemon libglib2.0-bin plasma-wayland-protocols
       lintian desktop-file-utils appstream man-db librsvg2-bin debootstrap debhelper shellcheck python3
     )
     ;;

@@ -694,7 +694,8 @@ case_wayland_round_trip() {
   # The seat and the pointer the game bound itself, beside GLFW's, are let
   # go of before the connection closes (GLFW 3.4 destroys its own without
   # a word to the compositor).
-  { grep -q ' -> wl_pointer@[0-9]*\.release()' "$work/err" && grep -q ' -> wl_seat@[0-9]*\.release()' "$work/err"; } \
+  # (libwayland 1.22 and later write an object's id after '#', not '@'.)
+  { grep -q ' -> wl_pointer[@#][0-9]*\.release()' "$work/err" && grep -q ' -> wl_seat[@#][0-9]*\.release()' "$work/err"; } \
     || fail "the game did not release its own seat and pointer"
   split_transcript
   expect_gap 1 "${arzkalin_turn[@]}"
@@ -732,9 +733,9 @@ case_monitor_unplugged() {
   type_line 4
   wait_for "the window after the fight" wayland_window_shown
   wait_for "the menu to wait for input" menu_waiting
-  heard_since 'wl_registry@[0-9]*\.global_remove(' || fail "the game was not told of its monitor's going"
-  ! grep -m 1 'wl_display@1\.error' "$work/err" || fail "the compositor ended the connection"
-  heard_since ' -> xdg_toplevel@[0-9]*\.set_fullscreen(wl_output@' \
+  heard_since 'wl_registry[@#][0-9]*\.global_remove(' || fail "the game was not told of its monitor's going"
+  ! grep -m 1 'wl_display[@#]1\.error' "$work/err" || fail "the compositor ended the connection"
+  heard_since ' -> xdg_toplevel[@#][0-9]*\.set_fullscreen(wl_output[@#]' \
     || fail "the window did not ask for full screen on the monitor left: $(grep 'set_fullscreen' "$work/err")"
   sleep 0.5
   click_button quit

@@ -570,7 +570,7 @@ wayland_pointer_lands() { # x y
   alive
   send_input move "$1" "$2"
   local at
-  at=$(grep -v ' -> ' "$work/err" | grep -E ' wl_pointer@[0-9]+\.(enter|motion)\(' | tail -n 1 \
+  at=$(grep -v ' -> ' "$work/err" | grep -E ' wl_pointer[@#][0-9]+\.(enter|motion)\(' | tail -n 1 \
     | sed -nE 's/.*, (-?[0-9.]+), (-?[0-9.]+)\)$/\1 \2/p')
   last_seen="the pointer at $1 $2 on the screen, at ${at:-nothing} on the window"
   awk -v x="$1" -v y="$2" '{ exit !($1 == x && $2 == y) }' <<<"${at:-none none}"

@@ -17,27 +17,9 @@ const KEYSYMS = {
     Up: 0xff52, Down: 0xff54, Shift_L: 0xffe1,
 };
 
-function call_on(bus, path, iface, method, args, replyType) {
-    return Gio.DBus.session.call_sync(bus, path, iface, method, args,
+function call(path, iface, method, args, replyType) {
+    return Gio.DBus.session.call_sync(BUS, path, iface, method, args,
         replyType ? new GLib.VariantType(replyType) : null, Gio.DBusCallFlags.NONE, -1, null);
-}
-const call = (path, iface, method, args, replyType) => call_on(BUS, path, iface, method, args, replyType);
-
-// The milliseconds since mutter last handled an input event, as its idle
-// monitor counts them.
-const idle_ms = () => call_on('org.gnome.Mutter.IdleMonitor', '/org/gnome/Mutter/IdleMonitor/Core',
-    'org.gnome.Mutter.IdleMonitor', 'GetIdletime', null, '(t)').deep_unpack()[0];
-
-// Waits, for at most a second, until mutter has handled an input event
-// sent at `sent` (GLib's monotonic time): its idle time is then shorter
-// than the time since. A millisecond more for the idle monitor's rounding.
-function wait_until_handled(sent) {
-    for (;;) {
-        const since_ms = (GLib.get_monotonic_time() - sent) / 1000;
-        if (idle_ms() + 1 < since_ms) return;
-        if (since_ms > 1000) throw new Error('remote_desktop.js: mutter handled no input within a second');
-        GLib.usleep(1000);
-    }
 }
 
 const session = call('/org/gnome/Mutter/RemoteDesktop', BUS, 'CreateSession', null, '(o)')
@@ -53,21 +35,18 @@ function deliver(words) {
     while (words.length > 0) {
         const word = words.shift();
         switch (word) {
-        case 'move': {
+        case 'move':
             // Relative motion needs no screen-cast stream; the pointer is
             // first pushed into the top left corner, where it stops. mutter
             // 48 merges motions that come in one go: a move back to where
             // the pointer was (the screen's centre, where it starts, is
             // Play's) would then be no move, the window under it would not
             // learn of the pointer, and the press would reach nobody. So
-            // the corner is reached first, on its own: mutter has handled
-            // that motion before the next is sent.
-            const sent = GLib.get_monotonic_time();
+            // the corner is reached first, on its own.
             notify('NotifyPointerMotionRelative', '(dd)', [-1e5, -1e5]);
-            wait_until_handled(sent);
+            GLib.usleep(50000);
             notify('NotifyPointerMotionRelative', '(dd)', [Number(words.shift()), Number(words.shift())]);
             break;
-        }
         case 'down': case 'up':
             notify('NotifyPointerButton', '(ib)', [BTN_LEFT, word === 'down']);
             break;
