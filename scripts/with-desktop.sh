@@ -122,10 +122,21 @@ declare -A traits=(
 fail() { echo "with-desktop: $*" >&2; exit 1; }
 
 # The desktops in GROUP (every one, with none), a line each.
+# mutter offers fractional scaling from some release after 43 on (Debian
+# 12's 43 does not, Debian 13's 48 does): its Wayland desktops are then in
+# the group too.
+mutter_scales() {
+  local version
+  version=$(dpkg-query -W -f '${Version}' mutter 2>/dev/null | sed -n 's/^\([0-9]*\)\..*/\1/p')
+  [ -n "$version" ] && [ "$version" -gt 43 ]
+}
 list_desktops() { # [group]
   local entry name groups
   for entry in "${desktops[@]}"; do
     read -r name groups <<<"$entry"
+    if [[ $name == mutter*_no_x11 ]] && [ "${1:-}" = fractional_scale ] && mutter_scales; then
+      groups+=" fractional_scale"
+    fi
     if [ -z "${1:-}" ] || [[ " $groups " == *" $1 "* ]]; then
       echo "$name"
     fi
