@@ -1,6 +1,8 @@
 // Combat Qerovin: the game window on its desktop: which window system it
-// speaks, and its way round a fight. Every native call the game makes
-// (Xlib, GLFW's native access) is here.
+// speaks, and its way round a fight. This is all the frame loop and the
+// menu see of the platform layer; every native call the game makes (Xlib,
+// Wayland, GLFW's native access) is behind it, in one backend per window
+// system (menu/desktop_backend.h).
 //
 // The window speaks X11 wherever an X server answers, on a Wayland desktop
 // too (through Xwayland): there the game can withdraw its window for a
@@ -14,7 +16,8 @@
 // nothing to activate, to close or to ping, and no desktop can take it for
 // a hung program. On Wayland it is hidden, for the same reasons. After the
 // fight, whatever the window got meanwhile is dropped, and it comes back
-// full screen and is asked to the front. Whether an X window manager runs
+// full screen and is asked to the front, within one deadline for the
+// whole way back (menu/desktop_limits.h). Whether an X window manager runs
 // is asked as the menu is drawn, and after each fight: on a bare X server
 // there is none, and the window stays where it is during a fight; with
 // none left after it, the window covers its monitor itself.
@@ -24,17 +27,34 @@
 
 #include "raylib.h"
 
-// Call before InitWindow. Should the X server go away later, the game says
-// so in a line of its own and exits with status 1 (also when a write to it
-// raised SIGPIPE first).
-void choose_window_system();
+struct DesktopBackend;
+struct X11Desktop;
+struct WaylandDesktop;
+
+// The game window on its desktop: the backend chosen at start, and its
+// record of the window (the other backend's stays null).
+struct Desktop {
+    const DesktopBackend* backend = nullptr;
+    X11Desktop* x11 = nullptr;
+    WaylandDesktop* wayland = nullptr;
+};
+
+// Call before InitWindow: chooses the window system, once. Should the X
+// server go away later, the game says so in a line of its own and exits
+// with status 1 (also when a write to it raised SIGPIPE first).
+void choose_window_system(Desktop& desktop);
 // Call right after: the size the window opens at, given, becomes the
 // screen's where the window will speak Wayland, so that its first frame
 // has the full-screen size.
-void choose_first_window_size(int& width, int& height);
+void choose_first_window_size(Desktop& desktop, int& width, int& height);
+// Call right after InitWindow: finds the window raylib opened.
+void open_desktop(Desktop& desktop);
+// Call right before CloseWindow, after leave_screen: lets go of all the
+// platform layer made, while the connection it was made on is still open.
+void close_desktop(Desktop& desktop);
 
 // Puts the window full screen, on the monitor it opened on.
-void make_window_full_screen();
+void make_window_full_screen(Desktop& desktop);
 
 // Call once, after watch_window_events. On X11 the window takes no
 // pointer motion, which would wake it for nothing while the pointer sweeps
@@ -42,47 +62,51 @@ void make_window_full_screen();
 // read off the queue before GLFW passes it on. On Wayland, the window
 // follows where the pointer enters it, which GLFW does not pass on, so that
 // a press made before any motion is placed where it was made.
-void watch_pointer();
-// Call after leave_screen, right before CloseWindow: lets go of what
-// watch_pointer made, while the connection it was made on is still open.
-void let_go_of_pointer();
+void watch_pointer(Desktop& desktop);
 
 // The frame loop's wait: until the window's next events, or `until` at the
 // latest (time_point::max(): no limit). raylib's poll, which must not
 // wait, then hands them to GLFW. On X11 the wait is on the X connection,
 // and where the presses among the events were made is read on the way.
-void wait_for_window_input(std::chrono::steady_clock::time_point until);
+void wait_for_window_input(Desktop& desktop, std::chrono::steady_clock::time_point until);
 // Reads where the presses queued so far were made: call right before a
 // poll that did not come after wait_for_window_input (EndDrawing's).
-void place_queued_presses();
+void place_queued_presses(Desktop& desktop);
 
 // Call whenever the picture may have changed at the menu: under a window
 // manager that came since the last look, full screen and the focus are
 // asked for again.
-void follow_desktop();
+void follow_desktop(Desktop& desktop);
 
 // Whether a compositing manager shows the X window: it reads the window's
 // picture itself, and may lose a frame (menu/window_events.h). On Wayland
 // the compositor is handed each frame, and on an X server with none the
 // frame is on the screen at once: false.
-bool composited();
+bool composited(Desktop& desktop);
 
-// Takes the window out of the way, once no pointer button is held (for at
-// most 3 s). Call right before the fight. `unchanged`: where the menu is
-// drawn on its black, if it will look after the fight as it looks now; the
-// window then shows it again as soon as it is back, before the menu is
-// drawn. An empty rectangle if not.
-void make_way_for_fight(Rectangle unchanged);
+// The menu as the fight begins: the part its buttons are drawn in, on a
+// background of one colour. If it will look the same after the fight, the
+// window shows that picture again the moment it is back, before the menu
+// is drawn.
+struct MenuPicture {
+    bool same_after = false;
+    Rectangle buttons{};
+    Color background{};
+};
+
+// Takes the window out of the way, once no pointer button is held. Call
+// right before the fight.
+void make_way_for_fight(Desktop& desktop, const MenuPicture& menu);
 
 // Call right after the fight. Drops every key and click the window got
 // until the fight ended, Escape included, keeping only a close request:
 // returns true if one came, and the window is then left as it is, for the
 // program to end. Otherwise the window comes back and the menu is drawn
 // again.
-bool come_back_after_fight();
+bool come_back_after_fight(Desktop& desktop);
 
 // Call right before CloseWindow: takes the window off the screen at once,
 // so that the player sees it go on Quit, not once the graphics are torn
-// down; under a window manager, waits for it to take its frame away (for
-// at most 200 ms), and 5 ms more for the desktop to draw what was under it.
-void leave_screen();
+// down; under a window manager, waits a little for it to take its frame
+// away, and for the desktop to draw what was under it.
+void leave_screen(Desktop& desktop);

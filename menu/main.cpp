@@ -61,16 +61,19 @@ int main() {
     // on X11 never shows again a window that lost its frame while mapped,
     // once it is withdrawn for a fight and mapped after.
     SetConfigFlags(FLAG_WINDOW_UNDECORATED);
-    choose_window_system();
+    Desktop desktop;
+    choose_window_system(desktop);
     int width = 300, height = 233;
-    choose_first_window_size(width, height);
+    choose_first_window_size(desktop, width, height);
     InitWindow(width, height, "Combat Qerovin");
     if (!IsWindowReady()) {
         std::fprintf(stderr, "combat-qerovin: cannot open the game window; "
                              "a graphical display is needed (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        close_desktop(desktop);
         return 1;
     }
-    make_window_full_screen();
+    open_desktop(desktop);
+    make_window_full_screen(desktop);
 
     std::vector<int> screen_size;
     if (IsWindowFullscreen()) {
@@ -86,7 +89,7 @@ int main() {
     create_ennemies(roster);
     SetTargetFPS(60);
     watch_window_events();
-    watch_pointer();
+    watch_pointer(desktop);
     std::vector<Button> menu = create_menu(screen_size);
     MenuFocus focus;
 
@@ -99,7 +102,7 @@ int main() {
     FrameRepeat frames;
     bool running = true;
     while (running && !WindowShouldClose()) {
-        handle_menu(menu, focus, hero, roster, running);
+        handle_menu(desktop, menu, focus, hero, roster, running);
         if (!running) break;
         // The window's size changes with the screen's, or as a window
         // manager places it: the menu is laid out again for it, so that the
@@ -114,24 +117,24 @@ int main() {
         // player can play again or quit.
         if (menu.empty()) menu = create_menu(screen_size);
         if (take_redraw()) {
-            follow_desktop();
+            follow_desktop(desktop);
             BeginDrawing();
-            ClearBackground(BLACK);
+            ClearBackground(MENU_BACKGROUND);
             draw_menu(menu, focus);
             note_frame(frames, std::chrono::steady_clock::now());
             // Only a compositor can lose a frame.
-            if (frames.pending && !composited()) frames.pending = false;
-            place_queued_presses();
+            if (frames.pending && !composited(desktop)) frames.pending = false;
+            place_queued_presses(desktop);
             EndDrawing();
         } else {
-            wait_for_window_input(frames.pending ? frames.last_frame + FRAME_REPEAT_AFTER
+            wait_for_window_input(desktop, frames.pending ? frames.last_frame + FRAME_REPEAT_AFTER
                                                  : std::chrono::steady_clock::time_point::max());
             PollInputEvents();
             if (take_frame_repeat(frames, std::chrono::steady_clock::now())) request_redraw();
         }
     }
-    leave_screen();
-    let_go_of_pointer();
+    leave_screen(desktop);
+    close_desktop(desktop);
     CloseWindow();
     // Played on, the game would report success for a fight nobody saw.
     if (output_failed()) {

@@ -13,12 +13,11 @@ constexpr int PLAY = 0;
 constexpr int QUIT = 2;
 constexpr int NOTHING = -1;
 
-void play_fight(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
+void play_fight(Desktop& desktop, std::vector<Button>& menu, MenuFocus& focus, Player& hero,
                 std::vector<Ennemy>& roster, bool& running) {
-    // After the fight the focus is on Play: the picture stays if it is
-    // there already, or not shown.
-    const bool unchanged = !focus.shown || focus.button == PLAY;
-    make_way_for_fight(unchanged ? buttons_area(menu) : Rectangle{0, 0, 0, 0});
+    // After the fight the focus is on Play: the menu looks the same if it
+    // is there already, or not shown.
+    make_way_for_fight(desktop, {!focus.shown || focus.button == PLAY, buttons_area(menu), MENU_BACKGROUND});
     menu.clear();
     start_fight(hero, roster);
     focus.button = PLAY;
@@ -28,7 +27,7 @@ void play_fight(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
         running = false;
         return;
     }
-    if (come_back_after_fight()) running = false;
+    if (come_back_after_fight(desktop)) running = false;
 }
 
 // The button a press at `position` is on; Play is tested first.
@@ -68,7 +67,7 @@ std::vector<Button> create_menu(const std::vector<int>& screen_size) {
     return menu;
 }
 
-void handle_menu(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
+void handle_menu(Desktop& desktop, std::vector<Button>& menu, MenuFocus& focus, Player& hero,
                  std::vector<Ennemy>& roster, bool& running) {
     for (const MenuInput& input : take_menu_inputs()) {
         if (menu.size() <= QUIT) return;
@@ -77,7 +76,7 @@ void handle_menu(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
         // What came after the press or key that starts a fight or quits
         // came before the fight's end, or is moot.
         if (button == PLAY) {
-            play_fight(menu, focus, hero, roster, running);
+            play_fight(desktop, menu, focus, hero, roster, running);
             return;
         }
         if (button == QUIT) {

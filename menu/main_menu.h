@@ -8,6 +8,7 @@
 #include "game/ennemy.h"
 #include "game/player.h"
 #include "menu/button.h"
+#include "menu/desktop.h"
 
 //----------------------------------------------------------------------------
 // Types
@@ -19,6 +20,9 @@ struct MenuFocus {
     int button = 0;  // index in the menu: Play (0) or Quit (2)
     bool shown = false;
 };
+
+// The colour behind the buttons.
+constexpr Color MENU_BACKGROUND = BLACK;
 
 //----------------------------------------------------------------------------
 // Functions
@@ -37,7 +41,7 @@ std::vector<Button> create_menu(const std::vector<int>& screen_size);
 // (tested after "Play"), or one of those keys on Quit, clears running. Down
 // and Tab move the focus to Quit, Up and Shift+Tab back to Play. Does
 // nothing while the menu is empty.
-void handle_menu(std::vector<Button>& menu, MenuFocus& focus, Player& hero,
+void handle_menu(Desktop& desktop, std::vector<Button>& menu, MenuFocus& focus, Player& hero,
                  std::vector<Ennemy>& roster, bool& running);
 
 // Draws the buttons and, when shown, the focus mark; call between

@@ -41,6 +41,9 @@ void PrintTo(const Color& c, std::ostream* os) {
 
 namespace {
 
+// The platform layer's record of the one window the tests open.
+Desktop desktop;
+
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 const std::vector<int> kScreen = {kWidth, kHeight};
@@ -272,7 +275,7 @@ protected:
         if (watching) return;
         watching = true;
         watch_window_events();
-        watch_pointer();
+        watch_pointer(desktop);
     }
 
     void SetUp() override {
@@ -306,7 +309,7 @@ protected:
         while (presses.size() < count || count == 0) {
             const auto now = std::chrono::steady_clock::now();
             if (now >= give_up) break;
-            wait_for_window_input(std::min(give_up, now + std::chrono::milliseconds(50)));
+            wait_for_window_input(desktop, std::min(give_up, now + std::chrono::milliseconds(50)));
             PollInputEvents();
             for (const MenuInput& input : take_menu_inputs()) {
                 if (input.kind == MENU_INPUT_PRESS) presses.push_back(input);
@@ -441,7 +444,7 @@ TEST_F(MakingWay, WaitsForTheLeftButtonThroughReleasesOfHighButtons) {
     // 33 would read as the left button's where the shift wraps at 32.
     for (const unsigned high : {33u, 40u, 255u}) {
         SCOPED_TRACE(high);
-        follow_desktop();  // the window manager, faked, is seen
+        follow_desktop(desktop);  // the window manager, faked, is seen
         move_to({400, 300});
         XTestFakeButtonEvent(mouse_, 1, True, CurrentTime);
         XSync(mouse_, False);
@@ -449,7 +452,7 @@ TEST_F(MakingWay, WaitsForTheLeftButtonThroughReleasesOfHighButtons) {
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) != GLFW_PRESS &&
                std::chrono::steady_clock::now() < give_up) {
-            wait_for_window_input(give_up);
+            wait_for_window_input(desktop, give_up);
             PollInputEvents();
         }
         ASSERT_EQ(glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT), GLFW_PRESS);
@@ -465,7 +468,7 @@ TEST_F(MakingWay, WaitsForTheLeftButtonThroughReleasesOfHighButtons) {
             XTestFakeButtonEvent(mouse_, 1, False, CurrentTime);
             XSync(mouse_, False);
         });
-        make_way_for_fight(Rectangle{0, 0, 0, 0});
+        make_way_for_fight(desktop, MenuPicture{});
         const bool waited = let_go;
         player.join();
         EXPECT_TRUE(waited) << "the window made way with the left button held";
@@ -473,9 +476,9 @@ TEST_F(MakingWay, WaitsForTheLeftButtonThroughReleasesOfHighButtons) {
         // look after a fight is skipped, the next one sees none.
         XDeleteProperty(mouse_, DefaultRootWindow(mouse_), check_);
         XSync(mouse_, False);
-        come_back_after_fight();
-        follow_desktop();
-        follow_desktop();
+        come_back_after_fight(desktop);
+        follow_desktop(desktop);
+        follow_desktop(desktop);
         point_check_at(DefaultRootWindow(mouse_), wm_);
         XSync(mouse_, False);
         drop_menu_inputs();
@@ -487,12 +490,15 @@ TEST_F(MakingWay, WaitsForTheLeftButtonThroughReleasesOfHighButtons) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     SetTraceLogLevel(LOG_WARNING);
+    choose_window_system(desktop);
     InitWindow(kWidth, kHeight, "Combat Qerovin window tests");
     if (!IsWindowReady()) {
         std::fprintf(stderr, "window_tests: cannot open a window (run under scripts/with-xvfb.sh)\n");
         return 1;
     }
+    open_desktop(desktop);
     const int status = RUN_ALL_TESTS();
+    close_desktop(desktop);
     CloseWindow();
     return status;
 }

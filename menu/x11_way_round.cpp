@@ -1,0 +1,525 @@
+// Combat Qerovin: the X11 backend's way round a fight: withdrawing the
+// game window for it and mapping it again after, on GLFW's X connection,
+// full screen and focused as of the player's last word; and the backend's
+// table.
+//
+// GLFW's own ways of doing this (iconify and restore, hide and show) wait
+// for a VisibilityNotify after mapping, and spin forever when it does not
+// come while other events are queued, as on GNOME, which keeps an
+// iconified window mapped. The requests are made here instead, and the
+// whole way back is bounded by one deadline (WAY_BACK_LIMIT); the menu is
+// drawn again on whatever event the map brings (expose, configure, focus).
+#include "menu/x11_desktop.h"
+
+#define Font XFont
+#define GLFW_INCLUDE_NONE
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#undef Font
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "menu/desktop_backend.h"
+
+namespace {
+
+// GLFW 3.4 and later may speak Wayland; 3.3 speaks X11 only.
+#if GLFW_VERSION_MAJOR > 3 || (GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR >= 4)
+#define QEROVIN_GLFW_PLATFORMS 1
+#endif
+
+X11Desktop& record(Desktop& desktop) { return *desktop.x11; }
+
+//----------------------------------------------------------------------------
+// The connection
+//----------------------------------------------------------------------------
+// The X server has gone (it ended, or the session did): nothing can be
+// drawn or played any more. The player gets one line of the game's own
+// instead of Xlib's, and the status of a failure. What the fight wrote is
+// out already; nothing else is worth tearing down.
+int leave_on_lost_display(Display*) {
+    std::fflush(stdout);
+    static const char line[] = "combat-qerovin: the connection to the display was lost; the game ends\n";
+    const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    static_cast<void>(written);
+    _exit(1);
+}
+
+// A request written to the X server just as it goes away may meet the
+// broken connection before a read has seen it gone: the SIGPIPE for it is
+// not the end of the game, the I/O error that follows is (above). A broken
+// standard output still ends the game, as it ends any console program.
+void on_broken_pipe(int) {
+    pollfd output = {STDOUT_FILENO, 0, 0};
+    if (poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+}
+
+// GLFW would take Wayland wherever a compositor answers. The X server is
+// asked first: with none (or a display that does not answer), the Wayland
+// backend is chosen.
+bool x_server_answers() {
+#ifdef QEROVIN_GLFW_PLATFORMS
+    if (!glfwPlatformSupported(GLFW_PLATFORM_X11)) return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XCloseDisplay(display);
+#endif
+    return true;
+}
+
+void x11_start(Desktop& desktop) {
+    desktop.x11 = new X11Desktop{};
+    XSetIOErrorHandler(leave_on_lost_display);
+    std::signal(SIGPIPE, on_broken_pipe);
+#ifdef QEROVIN_GLFW_PLATFORMS
+    glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+#endif
+}
+
+void x11_keep_first_window_size(Desktop&, int&, int&) {}
+
+// The window raylib opened: GLFW's only window, whose context is current.
+void x11_open_window(Desktop& desktop) {
+    X11Desktop& x11 = record(desktop);
+    GLFWwindow* window = glfwGetCurrentContext();
+    Display* display = window != nullptr ? glfwGetX11Display() : nullptr;
+    const Window own = display != nullptr ? glfwGetX11Window(window) : None;
+    if (own == None) return;
+    x11.display = display;
+    x11.window = own;
+    x11.root = DefaultRootWindow(display);
+    intern_atoms(x11);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, own, &attributes) && attributes.visual != nullptr) {
+        x11.depth = attributes.depth;
+        x11.red_mask = attributes.visual->red_mask;
+        x11.green_mask = attributes.visual->green_mask;
+        x11.blue_mask = attributes.visual->blue_mask;
+    }
+}
+
+void x11_close(Desktop& desktop) {
+    if (desktop.x11->display != nullptr) free_picture(*desktop.x11);
+    delete desktop.x11;
+    desktop.x11 = nullptr;
+}
+
+//----------------------------------------------------------------------------
+// The monitor
+//----------------------------------------------------------------------------
+// Looked up as the menu is drawn, and once for each way back: each question
+// of a monitor costs two round trips to the server, which a window manager
+// at work would wait behind.
+MonitorArea find_monitor_area() {
+    // The monitor GLFW put the window full screen on: its mode gives both
+    // sides in one question.
+    GLFWmonitor* full_screen_on = glfwGetWindowMonitor(glfwGetCurrentContext());
+    const GLFWvidmode* mode = full_screen_on != nullptr ? glfwGetVideoMode(full_screen_on) : nullptr;
+    if (mode != nullptr) {
+        MonitorArea area;
+        glfwGetMonitorPos(full_screen_on, &area.x, &area.y);
+        area.width = mode->width;
+        area.height = mode->height;
+        return area;
+    }
+    const int monitor = GetCurrentMonitor();
+    const Vector2 origin = GetMonitorPosition(monitor);
+    return {static_cast<int>(origin.x), static_cast<int>(origin.y), GetMonitorWidth(monitor),
+            GetMonitorHeight(monitor)};
+}
+
+bool same_area(const MonitorArea& a, const MonitorArea& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// Places the window over the whole of its monitor (a monitor that could
+// not be looked up is none: a window of no size is an error).
+void place_on_monitor(const X11Desktop& x11, const MonitorArea& area) {
+    if (area.width <= 0 || area.height <= 0) return;
+    XMoveResizeWindow(x11.display, x11.window, area.x, area.y, static_cast<unsigned>(area.width),
+                      static_cast<unsigned>(area.height));
+}
+
+//----------------------------------------------------------------------------
+// Waits on the window's state
+//----------------------------------------------------------------------------
+bool viewable(const X11Desktop& x11) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x11.display, x11.window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// Managed, on the screen, at its monitor's size: where the window manager
+// put it full screen. A picture drawn any sooner would be lost, or drawn at
+// another size, and a request made sooner may find a window manager still
+// at its work (WM_STATE Normal says it is done, ICCCM 4.1.3.1).
+bool shown_full_screen(const X11Desktop& x11, const MonitorArea& area) {
+    XWindowAttributes attributes;
+    return read_wm_state(x11) == NormalState && XGetWindowAttributes(x11.display, x11.window, &attributes) &&
+           attributes.map_state == IsViewable && attributes.width == area.width &&
+           attributes.height == area.height;
+}
+
+// Waits, until `deadline`, for `done()`. It is asked on each Expose (the
+// window is on the screen), every QUEUE_LOOK_INTERVAL, and at first if
+// `ask_at_first`: not on every event the window manager's work brings,
+// which would hold that work up behind the questions.
+template <typename Done>
+bool wait_asking_on_exposures(const X11Desktop& x11, Clock::time_point deadline, bool ask_at_first, Done done) {
+    Clock::time_point next_look = Clock::now();
+    if (!ask_at_first) next_look += QUEUE_LOOK_INTERVAL;
+    return wait_until(x11, deadline, [&] {
+        const bool exposed = read_queue(x11).exposed;
+        const Clock::time_point now = Clock::now();
+        if (!exposed && now < next_look) return false;
+        next_look = now + QUEUE_LOOK_INTERVAL;
+        return done();
+    });
+}
+
+bool glfw_buttons_up() {
+    GLFWwindow* window = glfwGetCurrentContext();
+    for (int button = GLFW_MOUSE_BUTTON_1; button <= GLFW_MOUSE_BUTTON_5; ++button) {
+        if (glfwGetMouseButton(window, button) == GLFW_PRESS) return false;
+    }
+    return true;
+}
+
+bool pointer_buttons_up(const X11Desktop& x11) {
+    if (read_queue(x11).last_button_released) return true;
+    Window root, child;
+    int root_x, root_y, x, y;
+    unsigned mask = 0;
+    XQueryPointer(x11.display, x11.window, &root, &child, &root_x, &root_y, &x, &y, &mask);
+    return (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)) == 0;
+}
+
+// GNOME's mutter 48 on X11 crashes on the release of a pointer button that
+// was pressed on a window withdrawn since. Play acts on the press, so the
+// window waits for the player to let go: for the release, which the press
+// sends to this window.
+void wait_for_pointer_buttons_up(const X11Desktop& x11) {
+    // A tap's release has come with its press, and GLFW has seen it.
+    if (glfw_buttons_up()) return;
+    wait_until(x11, Clock::now() + BUTTON_RELEASE_LIMIT, [&] { return pointer_buttons_up(x11); });
+}
+
+//----------------------------------------------------------------------------
+// Marks
+//----------------------------------------------------------------------------
+// Marks this moment with the X server. The server sends events in order,
+// so once its answer has come every key and click the window got before the
+// mark (the end of the fight) is queued, ready to be dropped by one poll.
+// Appending nothing to a property of the game's own changes nothing, yet
+// the server answers with a PropertyNotify, stamped with its time; the
+// window hears of its own property changes (make_window_full_screen).
+void send_mark(X11Desktop& x11) {
+    x11.mark_request = NextRequest(x11.display);
+    XChangeProperty(x11.display, x11.window, x11.atoms.mark, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    XFlush(x11.display);
+}
+
+// The answer's time, or CurrentTime if it did not come by `deadline`.
+Time wait_for_mark(const X11Desktop& x11, Clock::time_point deadline) {
+    Time time = CurrentTime;
+    wait_until(x11, deadline, [&] {
+        const QueueNews news = read_queue(x11);
+        time = news.mark_time;
+        return news.mark_answered;
+    });
+    return time;
+}
+
+Time mark_with_server(X11Desktop& x11, Clock::time_point deadline) {
+    send_mark(x11);
+    return wait_for_mark(x11, deadline);
+}
+
+//----------------------------------------------------------------------------
+// Asking the window manager
+//----------------------------------------------------------------------------
+// Asks the window manager, for a mapped window, for full screen and for
+// the focus, as of `time`, the player's last word (EWMH). The user time
+// tells it that the player has just acted for this window, so that
+// focus-stealing prevention lets it come to the front.
+void ask_full_screen_and_focus(const X11Desktop& x11, Time time) {
+    const long user_time = static_cast<long>(time);
+    set_item(x11.display, x11.window, x11.atoms.net_wm_user_time, XA_CARDINAL, user_time);
+    // Action 1: add; one property, no second; source 1: a request from
+    // the application itself.
+    send_to_window_manager(x11, x11.atoms.net_wm_state, 1, static_cast<long>(x11.atoms.net_wm_state_fullscreen), 0, 1);
+    // Source 1, the time, no window of ours active.
+    send_to_window_manager(x11, x11.atoms.net_active_window, 1, user_time, None, 0);
+    XFlush(x11.display);
+}
+
+// Maps the withdrawn window again under a window manager, full screen and
+// raised, with its picture as its background.
+void start_mapping_again(X11Desktop& x11, const MonitorArea& area, Clock::time_point deadline) {
+    // Only once the window manager has let it go (ICCCM 4.1.4): one that
+    // is still at it would undo, after the map, the state asked for before
+    // it.
+    wait_until(x11, deadline, [&] { return window_manager_let_go(x11); });
+    // A window manager forgets a withdrawn window's state: full screen is
+    // asked for in the property before the map, and again once the window
+    // is managed.
+    set_item(x11.display, x11.window, x11.atoms.net_wm_state, XA_ATOM,
+             static_cast<long>(x11.atoms.net_wm_state_fullscreen));
+    // The window manager gave the window back its size from before full
+    // screen when it let it go; it comes back at full size already.
+    place_on_monitor(x11, area);
+    hang_picture(x11, area);
+    XMapRaised(x11.display, x11.window);
+    XFlush(x11.display);
+}
+
+// With no window manager (any more), the window covers its monitor itself,
+// as full screen does on a bare X server; it is on the screen, painted, as
+// soon as the server maps it. It is placed and mapped again: what went to a
+// window manager that died before acting on it was lost with it.
+void cover_monitor(X11Desktop& x11, const MonitorArea& area) {
+    place_on_monitor(x11, area);
+    XMapRaised(x11.display, x11.window);
+    drop_picture(x11);
+    XFlush(x11.display);
+}
+
+// Past the deadline, with the window still off the screen: the window
+// manager does not answer (it hangs, or holds the server). The window then
+// maps itself, where no window manager may redirect it, covering the
+// monitor (or the frame it is still in), and takes the focus, as of the
+// player's last word, until the next fight gives the window manager
+// another chance.
+void carry_on_alone(X11Desktop& x11, const MonitorArea& area, Time time) {
+    XSetWindowAttributes alone{};
+    alone.override_redirect = True;
+    XChangeWindowAttributes(x11.display, x11.window, CWOverrideRedirect, &alone);
+    if (parent_of(x11.display, x11.window) == x11.root) {
+        place_on_monitor(x11, area);
+    } else if (area.width > 0 && area.height > 0) {
+        XMoveResizeWindow(x11.display, x11.window, 0, 0, static_cast<unsigned>(area.width),
+                          static_cast<unsigned>(area.height));
+    }
+    XMapRaised(x11.display, x11.window);
+    drop_picture(x11);
+    XSetInputFocus(x11.display, x11.window, RevertToParent, time);
+    XFlush(x11.display);
+    x11.on_its_own = true;
+}
+
+// Once the window manager has the window mapped again, asks for it to be
+// focused, as of `time`, the player's last word. False if the window is
+// still off the screen at the deadline, nothing asked.
+bool finish_mapping_again(X11Desktop& x11, const MonitorArea& area, Time time, Clock::time_point deadline) {
+    const bool shown = wait_asking_on_exposures(x11, deadline, true, [&] { return shown_full_screen(x11, area); });
+    if (!shown && !viewable(x11)) return false;
+    drop_picture(x11);
+    // GLFW is told of the full size before the first picture is drawn.
+    glfwPollEvents();
+    ask_full_screen_and_focus(x11, time);
+    return true;
+}
+
+// A window manager that came after the window manages it as it finds it:
+// full screen and the focus are asked for again. But GLFW put the window
+// full screen with no window manager by making it one that no window
+// manager may manage (override-redirect); that is taken back, and it is
+// mapped again to be managed. False if the window manager did not show it
+// by the deadline.
+bool be_managed(X11Desktop& x11) {
+    const Clock::time_point deadline = Clock::now() + WAY_BACK_LIMIT;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x11.display, x11.window, &attributes) || !attributes.override_redirect) {
+        ask_full_screen_and_focus(x11, mark_with_server(x11, deadline));
+        return true;
+    }
+    XSetWindowAttributes managed{};
+    managed.override_redirect = False;
+    XChangeWindowAttributes(x11.display, x11.window, CWOverrideRedirect, &managed);
+    XUnmapWindow(x11.display, x11.window);
+    const Time time = mark_with_server(x11, deadline);
+    const MonitorArea area = find_monitor_area();
+    start_mapping_again(x11, area, deadline);
+    if (finish_mapping_again(x11, area, time, deadline)) return true;
+    carry_on_alone(x11, area, time);
+    return false;
+}
+
+// Waits, until `deadline`, for the window manager to take the withdrawn
+// window's frame off the screen.
+void wait_for_frame_gone(X11Desktop& x11, Clock::time_point deadline) {
+    // The frame is the window manager's, and may be gone any moment.
+    XErrorHandler previous = XSetErrorHandler(ignore_error);
+    x11.leaving_frame = find_frame(x11);
+    if (x11.leaving_frame != None) {
+        // Told of its unmapping from now on; then asked whether it is
+        // unmapped already.
+        XSelectInput(x11.display, x11.leaving_frame, StructureNotifyMask);
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x11.display, x11.leaving_frame, &attributes) &&
+            attributes.map_state != IsUnmapped) {
+            wait_until(x11, deadline, [&] { return read_queue(x11).frame_gone; });
+        }
+    }
+    x11.leaving_frame = None;
+    XSetErrorHandler(previous);
+}
+
+//----------------------------------------------------------------------------
+// The backend's ways
+//----------------------------------------------------------------------------
+void x11_make_window_full_screen(Desktop& desktop) {
+    ToggleFullscreen();
+    X11Desktop& x11 = record(desktop);
+    if (x11.display == nullptr) return;
+    // GLFW asks a compositor to let a full-screen window bypass it; a still
+    // menu gains nothing by it, and KDE's, switching back, may leave the
+    // desktop black. 2: do not bypass (EWMH).
+    set_item(x11.display, x11.window, x11.atoms.net_wm_bypass_compositor, XA_CARDINAL, 2);
+    // The marks, and the waits on the window manager's WM_STATE, hear of
+    // the window's property changes. GLFW asks for them too, but for its
+    // own ends.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x11.display, x11.window, &attributes)) {
+        XSelectInput(x11.display, x11.window, attributes.your_event_mask | PropertyChangeMask);
+    }
+    // A screen that changes size during a fight makes the kept picture
+    // stale (hang_picture). The root's own changes only: next to none.
+    if (XGetWindowAttributes(x11.display, x11.root, &attributes)) {
+        XSelectInput(x11.display, x11.root, attributes.your_event_mask | StructureNotifyMask);
+    }
+    x11.window_manager = find_window_manager(x11);
+    if (x11.window_manager != None) x11.monitor = find_monitor_area();
+}
+
+void x11_follow_desktop(Desktop& desktop) {
+    X11Desktop& x11 = record(desktop);
+    if (x11.window_manager_just_asked) {
+        x11.window_manager_just_asked = false;
+        return;
+    }
+    if (x11.display == nullptr) return;
+    // One that came, or took over from another at once, is asked for full
+    // screen and the focus.
+    const Window running = find_window_manager(x11);
+    if (running != x11.window_manager) {
+        x11.window_manager = running;
+        // One that has just come may throw away what came while it started
+        // (openbox drops a map request then): the next look asks once more.
+        if (running != None && !be_managed(x11) && x11.refused_by != running) {
+            x11.refused_by = running;
+            x11.window_manager = None;
+        }
+    }
+    // Where the window comes back after a fight; with no window manager,
+    // it stays where it is.
+    if (x11.window_manager != None) x11.monitor = find_monitor_area();
+}
+
+// A compositing manager owns this selection (EWMH).
+bool x11_composited(Desktop& desktop) {
+    const X11Desktop& x11 = record(desktop);
+    return x11.display != nullptr && XGetSelectionOwner(x11.display, x11.atoms.net_wm_cm) != None;
+}
+
+void x11_make_way_for_fight(Desktop& desktop, const MenuPicture& menu) {
+    X11Desktop& x11 = record(desktop);
+    // Whether a window manager runs is known as of the menu's last picture:
+    // asking now would keep a tap waiting.
+    x11.withdrawn = x11.display != nullptr && x11.window_manager != None;
+    if (!x11.withdrawn) return;
+    wait_for_pointer_buttons_up(x11);
+    if (menu.same_after) keep_picture(x11, menu);
+    // The window manager gets another chance to manage it.
+    if (x11.on_its_own) {
+        XSetWindowAttributes managed{};
+        managed.override_redirect = False;
+        XChangeWindowAttributes(x11.display, x11.window, CWOverrideRedirect, &managed);
+        x11.on_its_own = false;
+    }
+    XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));
+    XFlush(x11.display);
+}
+
+bool x11_come_back_after_fight(Desktop& desktop) {
+    X11Desktop& x11 = record(desktop);
+    if (x11.display == nullptr) return drop_fight_input();
+    const Clock::time_point deadline = Clock::now() + WAY_BACK_LIMIT;
+    // The fight's end is marked with the server at once; its answer is
+    // read once the window is back. The window is mapped again where it
+    // was, and nothing is asked of the server until it is on the screen:
+    // the window manager's work to put it there would wait behind every
+    // question. The fight's input is dropped then; being off the screen
+    // until then, the window got none since. Whether a window manager still
+    // runs, and where the monitor is now, are asked last.
+    send_mark(x11);
+    if (x11.withdrawn) {
+        start_mapping_again(x11, x11.monitor, deadline);
+        wait_asking_on_exposures(x11, deadline, false, [&] { return viewable(x11); });
+    }
+    const Time end = wait_for_mark(x11, deadline);
+    if (drop_fight_input()) return true;
+    if (x11.withdrawn) {
+        x11.window_manager = find_window_manager(x11);
+        x11.window_manager_just_asked = true;
+        const MonitorArea area = find_monitor_area();
+        if (!same_area(area, x11.monitor)) {
+            drop_picture(x11);
+            place_on_monitor(x11, area);
+            x11.monitor = area;
+        }
+        if (x11.window_manager != None) {
+            if (!finish_mapping_again(x11, area, end, deadline)) carry_on_alone(x11, area, end);
+        } else {
+            cover_monitor(x11, area);
+        }
+    }
+    x11.withdrawn = false;
+    request_redraw();
+    return false;
+}
+
+void x11_leave_screen(Desktop& desktop) {
+    X11Desktop& x11 = record(desktop);
+    if (x11.display == nullptr) return;
+    XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));
+    XFlush(x11.display);
+    // A window manager's frame stays on the screen until it lets the
+    // window go. Tearing the graphics down meanwhile would hold up the
+    // window manager and the X server, and the menu would stay in sight for
+    // as long.
+    if (x11.window_manager == None) return;
+    wait_for_frame_gone(x11, Clock::now() + FRAME_GONE_LIMIT);
+    // The teardown keeps the X server busy for a few milliseconds (the
+    // software renderer's shared image is let go of there): the desktop
+    // first draws again what the window covered.
+    std::this_thread::sleep_for(DESKTOP_REDRAW_PAUSE);
+}
+
+}  // namespace
+
+const DesktopBackend x11_backend = {
+    "X11",
+    x_server_answers,
+    x11_start,
+    x11_keep_first_window_size,
+    x11_open_window,
+    x11_make_window_full_screen,
+    x11_watch_pointer,
+    x11_wait_for_input,
+    x11_place_presses,
+    x11_follow_desktop,
+    x11_composited,
+    x11_make_way_for_fight,
+    x11_come_back_after_fight,
+    x11_leave_screen,
+    x11_close,
+};
