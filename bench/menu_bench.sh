@@ -9,7 +9,9 @@
 #                                         QEROVIN_BENCH_SWEEP the seconds of
 #                                         each pointer sweep, default 5;
 #                                         QEROVIN_BENCH_SIZES the bare
-#                                         server's sizes, empty for none)
+#                                         server's sizes, empty for none;
+#                                         QEROVIN_BENCH_BEFORE another
+#                                         build of the game, for step 4)
 #
 # 1. Builds the game, bare_menu, the first_frame and click_latency probes
 #    and tests/menu_boxes, which says where the buttons are (Release), in
@@ -38,7 +40,10 @@
 #    screen's pixels, Play released to the fight's first byte (still, after
 #    motion, tapped), "4" typed to the menu back on the screen, and Quit
 #    pressed to the menu gone and to the exit (the bare loop: Quit only).
-#    Prints the medians, and game/floor.
+#    Prints the medians, and game/floor. With QEROVIN_BENCH_BEFORE, that
+#    other build of the game (an older one, say) runs in each round too,
+#    and the tables show it and before/floor next to the game: a change to
+#    the game is weighed under the same load as what it replaces.
 # Not a test: the figures are only printed.
 set -euo pipefail
 
@@ -56,11 +61,17 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-menu-bench
 read -r -a sizes <<<"${QEROVIN_BENCH_SIZES-800x600 1920x1080}"
 play_trials=5
+before=${QEROVIN_BENCH_BEFORE:-}
 
 # ---------------------------------------------------------------------------
 # The outer run: build, one private X server per size, then the tables.
 # ---------------------------------------------------------------------------
 outer() {
+  if [ -n "$before" ]; then
+    { [ -f "$before" ] && [ -x "$before" ]; } \
+      || { echo "bench: QEROVIN_BENCH_BEFORE: '$before' is no program" >&2; exit 2; }
+    before=$(realpath "$before")
+  fi
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQEROVIN_WINDOW=ON -DBUILD_TESTING=ON -DQEROVIN_BENCH=ON >/dev/null
   cmake --build "$build" --target combat-qerovin bare_menu first_frame click_latency \
@@ -76,7 +87,8 @@ outer() {
   wm_figures=$(mktemp)
   trap 'rm -f "$figures" "$wm_figures"' EXIT
   for wm in ${QEROVIN_BENCH_WMS-openbox xfwm4 mutter_x11}; do
-    QEROVIN_BENCH_INNER=wm QEROVIN_BENCH_FIGURES=$wm_figures QEROVIN_XVFB_SCREEN=1920x1080x24 \
+    QEROVIN_BENCH_INNER=wm QEROVIN_BENCH_FIGURES=$wm_figures QEROVIN_BENCH_BEFORE=$before \
+      QEROVIN_XVFB_SCREEN=1920x1080x24 \
       bash "$root/scripts/with-desktop.sh" "$wm" bash "$0" "$rounds" \
       || echo "bench: no figures under $wm" >&2
   done
@@ -243,12 +255,14 @@ inner_wm() {
   read -r _ quit_x quit_y _ < <("$build/tests/menu_boxes" "$screen_w" "$screen_h" quit)
   echo "menu bench under $QEROVIN_DESKTOP at ${screen_w}x${screen_h}: $rounds rounds"
   local order=(game xlib control bare) round i label program trials status
+  [ -z "$before" ] || order+=(before)
   for round in $(seq "$rounds"); do
     echo "round $round"
-    for i in 0 1 2 3; do
-      label=${order[(i + round - 1) % 4]}
+    for i in "${!order[@]}"; do
+      label=${order[(i + round - 1) % ${#order[@]}]}
       case $label in
         game) program=("$game") trials=$play_trials ;;
+        before) program=("$before") trials=$play_trials ;;
         bare) program=("$bare") trials=0 ;;
         *) program=("$build/bench/xlib_menu" "${boxes[@]}") trials=$play_trials ;;
       esac
@@ -274,6 +288,7 @@ print_wm_tables() { # figures
   awk "$stats_awk"'
     $1 == "wm" {
       if (!($2 in seen)) { seen[$2] = 1; wms[++nwms] = $2 }
+      if ($3 == "before") before = 1
       n = ++count[$2, $3, $6 == "lost" ? "lost " $5 : $5]
       if ($6 != "lost") ms[$2, $3, $5, n] = $6
     }
@@ -286,23 +301,26 @@ print_wm_tables() { # figures
       return sprintf("%7.2f [%6.2f .. %6.2f]%s", med_of, v[1], v[n],
         count[w, p, "lost " k] ? sprintf(" %d lost", count[w, p, "lost " k]) : "")
     }
+    function ratio(a, b) { return (a >= 0 && b > 0) ? a / b : -1 }
+    function shown(r) { return r >= 0 ? sprintf("%.2f", r) : "-" }
     END {
       split("play_still|play_motion|play_tap|back|quit_gone|quit_exit", kinds, "|")
       split("Play released still, first byte|Play released after motion|Play tapped, first byte|4 typed, menu back on screen|Quit pressed, menu gone|Quit pressed, process gone", names, "|")
       for (j = 1; j <= nwms; j++) {
         w = wms[j]
         printf "\nunder %s, 1920x1080: ms, median [min .. max] of all presses\n", w
-        printf "%-32s %-28s %-28s %-28s %-28s %8s %8s\n", "", "game", "xlib floor", "control", "bare raylib", "game/xlib", "game/bare"
+        printf "%-32s %-28s %s%-28s %-28s %-28s %8s %s%8s\n", "", "game", (before ? sprintf("%-28s ", "before") : ""),
+          "xlib floor", "control", "bare raylib", "game/xlib", (before ? sprintf("%11s ", "before/xlib") : ""), "game/bare"
         for (q = 1; q <= 6; q++) {
           k = kinds[q]
           g = fig(w, "game", k); gm = med_of
+          e = fig(w, "before", k); em = med_of
           x = fig(w, "xlib", k); xm = med_of
           c = fig(w, "control", k)
           b = fig(w, "bare", k); bm = med_of
-          gx = (gm >= 0 && xm > 0) ? gm / xm : -1
-          gb = (gm >= 0 && bm > 0) ? gm / bm : -1
-          printf "%-32s %-28s %-28s %-28s %-28s %8s %8s\n", names[q], g, x, c, b,
-            (gx >= 0 ? sprintf("%.2f", gx) : "-"), (gb >= 0 ? sprintf("%.2f", gb) : "-")
+          gx = ratio(gm, xm); gb = ratio(gm, bm)
+          printf "%-32s %-28s %s%-28s %-28s %-28s %8s %s%8s\n", names[q], g, (before ? sprintf("%-28s ", e) : ""),
+            x, c, b, shown(gx), (before ? sprintf("%11s ", shown(ratio(em, xm))) : ""), shown(gb)
           if (q <= 5 && (gx < 0 || gx > 1.2)) floor_verdict = floor_verdict " " w ":" k
           if (q >= 5 && gb > 1) bare_verdict = bare_verdict " " w ":" k
         }

@@ -3,9 +3,10 @@
 # the desktop. Usage: with-desktop.sh DESKTOP COMMAND [ARGS...], DESKTOP
 # one of those in the table below.
 #
-# with-desktop.sh --list [GROUP] prints the desktops, or those in GROUP, a
-# line each: tests/CMakeLists.txt asks it which desktops each end-to-end
-# case runs on.
+# with-desktop.sh --list [GROUP [TRAIT|!TRAIT...]] prints the desktops, or
+# those in GROUP, a line each, and of those only the ones that have each
+# TRAIT and lack each !TRAIT: tests/CMakeLists.txt asks it which desktops
+# each end-to-end case runs on.
 #
 # with-desktop.sh --traits DESKTOP prints what the desktop is like, as the
 # command gets it in QEROVIN_TRAITS (see the table below); the end-to-end
@@ -142,12 +143,22 @@ list_desktops() { # [group]
     fi
   done
 }
-list() { # [group]
-  [ "$#" -le 1 ] || fail "usage: with-desktop.sh --list [GROUP]"
-  local found
-  found=$(list_desktops "$@")
+list() { # [group [trait|!trait...]]
+  local found name trait kept=()
+  found=$(list_desktops "${1:-}")
   [ -n "$found" ] || fail "no desktop is in the group '$1'"
-  echo "$found"
+  [ "$#" -gt 1 ] || { echo "$found"; return 0; }
+  for name in $found; do
+    for trait in "${@:2}"; do
+      case " ${traits[$name]} " in
+        *" ${trait#!} "*) [[ $trait != !* ]] || continue 2 ;;
+        *) [[ $trait == !* ]] || continue 2 ;;
+      esac
+    done
+    kept+=("$name")
+  done
+  [ "${#kept[@]}" -gt 0 ] || fail "no desktop in the group '$1' is: ${*:2}"
+  printf '%s\n' "${kept[@]}"
 }
 # How a desktop runs: its first group.
 kind_of() { # desktop

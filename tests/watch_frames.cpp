@@ -6,12 +6,13 @@
 // and would miss them.
 //
 // Usage: watch_frames WINDOW MS RRGGBB BOX... (each box X0,Y0,X1,Y1, the
-// first and last pixels, in the window)
+// first and last pixels, in the window, or X0,Y0,X1,Y1:RRGGBB for a colour
+// of its own)
 // Prints "waiting" once it has seen the window off the screen (it must be
 // at first), "viewable" once it is on it, then a line for the first frame and
 // for every frame whose counts differ from the last one printed, and for
 // the last frame: "frame N MS COUNT..." with, for each box, how many of its
-// pixels have the colour RRGGBB, or -1 where the box could not be read (a
+// pixels have its colour, or -1 where the box could not be read (a
 // window manager's frame not yet round it: nothing of it on the screen).
 // Exits 1 if the window was not viewable within 30 s.
 #include <X11/Xlib.h>
@@ -27,6 +28,7 @@ namespace {
 
 struct Box {
     int x0, y0, x1, y1;
+    unsigned long colour;
 };
 
 // The window may be unmapped again, or gone, between two questions: that
@@ -62,22 +64,25 @@ unsigned long pixel_of(const XImage& image, unsigned long rgb) {
 
 int main(int argc, char** argv) {
     std::vector<Box> boxes;
+    const unsigned long colour = argc > 3 ? std::strtoul(argv[3], nullptr, 16) : 0;
     for (int i = 4; i < argc; ++i) {
         Box b{};
-        if (std::sscanf(argv[i], "%d,%d,%d,%d", &b.x0, &b.y0, &b.x1, &b.y1) != 4 || b.x1 < b.x0 ||
-            b.y1 < b.y0 || b.x0 < 0 || b.y0 < 0) {
+        b.colour = colour;
+        int end = 0;
+        if (std::sscanf(argv[i], "%d,%d,%d,%d%n", &b.x0, &b.y0, &b.x1, &b.y1, &end) != 4 || b.x1 < b.x0 ||
+            b.y1 < b.y0 || b.x0 < 0 || b.y0 < 0 ||
+            (argv[i][end] != '\0' && (argv[i][end] != ':' || std::sscanf(argv[i] + end + 1, "%lx", &b.colour) != 1))) {
             boxes.clear();
             break;
         }
         boxes.push_back(b);
     }
     if (argc < 5 || boxes.empty()) {
-        std::fprintf(stderr, "usage: watch_frames WINDOW MS RRGGBB X0,Y0,X1,Y1...\n");
+        std::fprintf(stderr, "usage: watch_frames WINDOW MS RRGGBB X0,Y0,X1,Y1[:RRGGBB]...\n");
         return 2;
     }
     const Window window = std::strtoul(argv[1], nullptr, 0);
     const auto watch = std::chrono::milliseconds(std::strtol(argv[2], nullptr, 10));
-    const unsigned long colour = std::strtoul(argv[3], nullptr, 16);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "watch_frames: cannot open the display\n");
@@ -125,7 +130,7 @@ int main(int argc, char** argv) {
                 counts.push_back(-1);
                 continue;
             }
-            const unsigned long wanted = pixel_of(*image, colour);
+            const unsigned long wanted = pixel_of(*image, b.colour);
             long count = 0;
             for (int y = 0; y < image->height; ++y) {
                 for (int x = 0; x < image->width; ++x) {

@@ -14,21 +14,25 @@
 # QEROVIN_E2E_PRELOAD, when set, is preloaded into the game only (see
 # tests/CMakeLists.txt: the sanitizer build keeps the GL driver loaded).
 #
-# cases.sh --list bare|desktop|wayland|window_manager|wayland_dual|test_wm
+# cases.sh --list bare|desktop|wayland|window_manager|stopped_window_manager|wayland_dual|test_wm
 # prints, a line each, the cases that CTest runs on a bare X server, on
 # each desktop, on each Wayland session with no X server, on the window
-# managers that can be ended, with no X server and two monitors, or on the
-# test window manager.
+# managers that can be ended, on those that can be stopped, with no X
+# server and two monitors, or on the test window manager.
 set -euo pipefail
 
 bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose keyboard terminal pipe
   closed_stdin closed_stdout closed_stderr long_word idle no_display window_manager_comes
   screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe full_output log_levels)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights
-  kept_picture)
+  kept_picture kept_picture_covered)
 # On the window managers that run on Xvfb, which can be stopped on their own.
 window_manager_cases=(window_manager_goes window_manager_killed quit_frame_held window_manager_replaced
   window_manager_replaced_at_once)
+# On the window managers on Xvfb that frame windows and do not composite:
+# stopped, one holds the window's map in its hands, while the X server
+# still draws the screen.
+stopped_window_manager_cases=(window_manager_hangs)
 # On the test window manager (tests/e2e/test_wm.c), which logs what it was
 # told.
 test_wm_cases=(window_manager_told)
@@ -41,9 +45,10 @@ if [ "${1:-}" = --list ]; then
     desktop) printf '%s\n' "${desktop_cases[@]}" ;;
     wayland) printf '%s\n' "${wayland_cases[@]}" ;;
     window_manager) printf '%s\n' "${window_manager_cases[@]}" ;;
+    stopped_window_manager) printf '%s\n' "${stopped_window_manager_cases[@]}" ;;
     wayland_dual) printf '%s\n' "${wayland_dual_cases[@]}" ;;
     test_wm) printf '%s\n' "${test_wm_cases[@]}" ;;
-    *) echo "usage: cases.sh --list bare|desktop|wayland|window_manager|wayland_dual|test_wm" >&2; exit 2 ;;
+    *) echo "usage: cases.sh --list bare|desktop|wayland|window_manager|stopped_window_manager|wayland_dual|test_wm" >&2; exit 2 ;;
   esac
   exit 0
 fi
@@ -273,6 +278,70 @@ case_kept_picture() {
   expect_exit 0
 }
 
+# The screen shows the colour (#RRGGBB) in Play's box.
+play_shows() { shoot && box_colours play | grep -qxF "$1"; }
+
+# Another client's window covers part of the buttons as Play is pressed,
+# with the keyboard (the cover takes no focus), and goes during the fight.
+# The picture shown on the way back is the menu's own: from the map on, no
+# frame shows the cover's colour in a button's box, nor Play drawn with a
+# hole where the cover was (the corner of Play that the cover was over
+# without Play's colour, while the corner it was not over has it).
+case_kept_picture_covered() {
+  start_terminal
+  start_game
+  local w colour=FF00FF name cx cy x0 y0 x1 y1 qy qx1 watched=() area shown holed
+  w=$(game_hex_id)
+  # mutter's Xwayland loses the first key of an input device it has not
+  # had a key from yet.
+  send_input key Shift_L
+  wait_for "the window managed" managed_full_screen
+  [ "$(hex_id "$(xdotool getwindowfocus -f)")" = "$w" ] || desktop_request activate "$w"
+  wait_for "the keyboard in the game window" managed_and_focused
+  for name in play options quit; do
+    read -r cx cy x0 y0 x1 y1 < <(box_of "$name")
+    watched+=("$((x0 - 1)),$((y0 - 1)),$x1,$y1")
+  done
+  # From Play's centre down to Quit's, and past Quit's right edge: a part
+  # of each button, and of the black round them.
+  read -r cx cy x0 y0 x1 y1 < <(box_of play)
+  read -r _ qy _ _ qx1 _ < <(box_of quit)
+  start_cover "$cx" "$cy" $((qx1 + 80 - cx)) $((qy - cy)) "$colour"
+  # Play's upper left corner, and its lower right one, as large, under the
+  # cover; a pixel inside the box. Read in that order: the game's drawing
+  # between the two reads then shows the corner under the cover drawn, not
+  # the other.
+  watched+=("$((2 * cx - x1 + 1)),$((2 * cy - y1 + 1)),$((cx - 1)),$((cy - 1)):0079F1"
+    "$((cx + 1)),$((cy + 1)),$((x1 - 1)),$((y1 - 1)):0079F1")
+  area=$(((x1 - cx - 1) * (y1 - cy - 1)))
+  # Where the screen's own pixels can be looked at, the cover is seen there
+  # over Play.
+  if have shot=root; then
+    wait_for "the cover over Play" play_shows "#$colour"
+  fi
+  send_input key Return
+  wait_for "the window to make way" made_way
+  wait_for "the fight" screen_shown 1
+  end_cover
+  watch_colour_on_way_back "$w" "$colour" "${watched[@]}"
+  type_line 4
+  wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+  # Return showed the focus mark on Play, which stays.
+  wait_for "the window in front after the fight" back_in_front
+  wait_for "the menu after the fight, the mark on Play" marked play
+  watch_way_back_end
+  echo "after the fight, the frames that changed (frame, ms, the cover's colour in Play, Options, Quit," \
+    "Play's colour in its corner beside the cover and in the one under it, of $area pixels each):" \
+    "$(grep '^frame ' "$work/frames" | tr '\n' ';')"
+  shown=$(awk '$1 == "frame" && ($4 > 0 || $5 > 0 || $6 > 0)' "$work/frames")
+  [ -z "$shown" ] || fail "the cover's colour was shown on the way back: $(head -n 3 <<<"$shown" | tr '\n' ';')"
+  holed=$(awk -v half=$((area / 2)) '$1 == "frame" && $7 >= half && $8 < half' "$work/frames")
+  [ -z "$holed" ] || fail "Play was shown on the way back without its corner that the cover was over: $(head -n 3 <<<"$holed" | tr '\n' ';')"
+  wait_for "the menu to wait for input" menu_waiting
+  click_button quit
+  expect_exit 0
+}
+
 # The window manager ends during a fight, and none comes back. Either way
 # it leaves its _NET_SUPPORTING_WM_CHECK on the root: ended (goes), it
 # names a check window that is gone; killed (killed), it is made to name a
@@ -310,6 +379,71 @@ case_window_manager_ends() { # goes|killed
   covers_screen || fail "with no window manager left, the window did not stay for the second fight"
   type_line 4
   wait_for "the end of the second fight" lines_at_least $((2 * screen_lines + 4))
+  wait_for "the window over the screen after the second fight" covers_screen
+  wait_for "the menu after the second fight" menu_waiting
+  click_button quit
+  expect_exit 0
+}
+
+# The window manager stops (SIGSTOP) during a fight, and answers nothing
+# on the window's way back: the way back has one deadline, of a second,
+# past which the window shows itself without the window manager (on the
+# root, or still in the stopped one's frame) and the menu works. Timed from
+# the fight's last line to a tap on Play taken: a second fight begun. Once
+# let go on, the window manager is no trouble: after the second fight Quit
+# quits.
+# The deadline, and half a second for a loaded machine.
+hung_back_ms=1500
+case_window_manager_hangs() {
+  need_traits reparents
+  # A stopped compositing manager draws the screen no more: nothing could
+  # be shown.
+  ! have composites || skip "the desktop ($desktop) composites: stopped, it shows nothing"
+  [ -n "${QEROVIN_WM_PID:-}" ] || fail "QEROVIN_WM_PID does not name the window manager"
+  start_terminal
+  start_game
+  local w px py rest ended now viewable='' taken='' state
+  w=$(game_hex_id)
+  read -r px py rest < <(box_of play)
+  click_button play
+  wait_for "the window to make way" made_way
+  wait_for "the fight" screen_shown 1
+  kill -STOP "$QEROVIN_WM_PID"
+  stopped_pids+=("$QEROVIN_WM_PID")
+  type_line 4
+  wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
+  # Nothing more is written at the menu: the output's time is the fight's
+  # last line's.
+  ended=$(stat -c %.3Y "$work/out" | tr -d .)
+  # Looked at closely until the limit, then more loosely, for at most 10 s,
+  # to say how long it took.
+  while :; do
+    now=$(now_ms)
+    alive
+    state="$(map_state "$w") $(placed_at "$w")"
+    if [ -z "$viewable" ] && [ "$state" = "IsViewable ${screen_w}x${screen_h}+0+0" ]; then
+      viewable=$((now - ended))
+    fi
+    if [ -n "$viewable" ]; then
+      if menus_shown 2; then
+        taken=$((now - ended))
+        break
+      fi
+      send_input move "$px" "$py" tap
+    fi
+    [ $((now - ended)) -lt 10000 ] || break
+    if [ $((now - ended)) -lt "$hung_back_ms" ]; then sleep 0.02; else sleep 0.1; fi
+  done
+  echo "$desktop, the window manager stopped: the window viewable at full screen ${viewable:-never} ms" \
+    "after the fight's end, a tap on Play taken ${taken:-never} ms after it"
+  [ -n "$viewable" ] || fail "with the window manager stopped, the window was not back on the screen 10 s after the fight (it is: $state, $(xwininfo -id "$w" | grep -m 1 -o 'Override Redirect State: .*'))"
+  [ -n "$taken" ] || fail "with the window manager stopped, the menu took no tap on Play 10 s after the fight"
+  [ "$taken" -le "$hung_back_ms" ] \
+    || fail "with the window manager stopped, the menu was back and took a tap ${taken} ms after the fight, past ${hung_back_ms} ms"
+  wait_for "the second fight" screen_shown 2
+  kill -CONT "$QEROVIN_WM_PID"
+  type_line 4
+  wait_for "the end of the second fight" lines_at_least $((2 * (screen_lines + 2)))
   wait_for "the window over the screen after the second fight" covers_screen
   wait_for "the menu after the second fight" menu_waiting
   click_button quit
@@ -1069,7 +1203,7 @@ case_log_levels() {
   done
 }
 
-case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} ${window_manager_cases[*]} ${wayland_dual_cases[*]} ${test_wm_cases[*]} " in
+case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} ${window_manager_cases[*]} ${stopped_window_manager_cases[*]} ${wayland_dual_cases[*]} ${test_wm_cases[*]} " in
   *" $case_name "*) ;;
   *) fail "unknown case" ;;
 esac

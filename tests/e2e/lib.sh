@@ -58,6 +58,9 @@ game_pid=
 # its exit status is written here.
 status_file=
 helper_pids=()
+# Processes the case stopped (SIGSTOP), let go on at the end whatever
+# happens: a stopped window manager would not end when its desktop does.
+stopped_pids=()
 tmux_cmd=(tmux -S "$work/tmux.socket" -f /dev/null)
 cleanup() {
   local status=$?
@@ -67,6 +70,7 @@ cleanup() {
   fi
   [ ! -S "$work/tmux.socket" ] || "${tmux_cmd[@]}" kill-server 2>/dev/null || true
   local pid
+  for pid in "${stopped_pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; done
   for pid in "${helper_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -869,6 +873,24 @@ frames_marked() { # play|quit
   read -r cx cy x0 y0 x1 y1 < <(box_of "$1")
   awk -v c="$column" -v least=$((3 * (x1 - x0 + y1 - y0 + 2))) '$1 == "frame" && $c >= least' "$work/frames"
 }
+
+# Another client's window over part of the screen (tests/cover_window):
+# override-redirect and of one colour, so it takes no focus and no window
+# manager moves it or stacks the game over it; cover is its id.
+start_cover() { # x y width height RRGGBB
+  [ -x "${QEROVIN_COVER_WINDOW:-}" ] || fail "QEROVIN_COVER_WINDOW does not name tests/cover_window, built"
+  "$QEROVIN_COVER_WINDOW" "$@" >"$work/cover" 2>&1 &
+  cover_pid=$!
+  helper_pids+=("$cover_pid")
+  wait_for "the cover window" grep -q '^shown ' "$work/cover"
+  cover=$(sed -n 's/^shown //p' "$work/cover")
+}
+end_cover() {
+  kill "$cover_pid"
+  wait "$cover_pid" 2>/dev/null || true
+  wait_for "the cover window to go" cover_gone
+}
+cover_gone() { ! xwininfo -id "$cover" >/dev/null 2>&1; }
 
 # On a desktop the window must be back before it can be clicked.
 wait_for_menu_after_fight() {

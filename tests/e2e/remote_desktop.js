@@ -36,13 +36,17 @@ function deliver(words) {
         const word = words.shift();
         switch (word) {
         case 'move':
-            // Relative motion needs no screen-cast stream; the pointer is
-            // first pushed into the top left corner, where it stops. mutter
-            // 48 merges motions that come in one go: a move back to where
-            // the pointer was (the screen's centre, where it starts, is
-            // Play's) would then be no move, the window under it would not
-            // learn of the pointer, and the press would reach nobody. So
-            // the corner is reached first, on its own.
+            // Relative motion needs no screen-cast stream (absolute motion
+            // does, and with it PipeWire); the pointer is first pushed into
+            // the top left corner, where it stops. mutter 48 must have taken
+            // the push on its own before the move comes: sent back to back,
+            // even with a scroll between them, the window under the pointer
+            // learns of neither and the press reaches nobody. No event tells
+            // when it has: mutter's idle monitor restarts as soon as the push
+            // is queued, before any window hears of it, and Xwayland's
+            // pointer (XQueryPointer, where there is an X server) may not
+            // follow the push at all until the next motion. So a pause, the
+            // one guess left.
             notify('NotifyPointerMotionRelative', '(dd)', [-1e5, -1e5]);
             GLib.usleep(50000);
             notify('NotifyPointerMotionRelative', '(dd)', [Number(words.shift()), Number(words.shift())]);
