@@ -438,13 +438,6 @@ void x11_make_way_for_fight(Desktop& desktop, const MenuPicture& menu) {
     if (!x11.withdrawn) return;
     wait_for_pointer_buttons_up(x11);
     if (menu.same_after) keep_picture(x11, menu);
-    // The window manager gets another chance to manage it.
-    if (x11.on_its_own) {
-        XSetWindowAttributes managed{};
-        managed.override_redirect = False;
-        XChangeWindowAttributes(x11.display, x11.window, CWOverrideRedirect, &managed);
-        x11.on_its_own = false;
-    }
     XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));
     XFlush(x11.display);
 }
@@ -462,6 +455,16 @@ bool x11_come_back_after_fight(Desktop& desktop) {
     // runs, and where the monitor is now, are asked last.
     send_mark(x11);
     if (x11.withdrawn) {
+        // The window manager gets another chance to manage it. It stayed
+        // one no window manager may manage until now: a window manager that
+        // was stopped meets the map asked of it last time only now, and
+        // must pass it by.
+        if (x11.on_its_own) {
+            XSetWindowAttributes managed{};
+            managed.override_redirect = False;
+            XChangeWindowAttributes(x11.display, x11.window, CWOverrideRedirect, &managed);
+            x11.on_its_own = false;
+        }
         start_mapping_again(x11, x11.monitor, deadline);
         wait_asking_on_exposures(x11, deadline, false, [&] { return viewable(x11); });
     }

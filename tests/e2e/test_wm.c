@@ -331,6 +331,14 @@ static void withdraw(Client* c) {
 
 static void on_map_request(const XMapRequestEvent* e) {
     Client* c = find_client(e->window);
+    // A map asked while the window manager was stopped may come once the
+    // window has made itself one no window manager manages: passed by, as
+    // ICCCM has it.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, e->window, &attributes) || attributes.override_redirect) {
+        printf("map of override-redirect 0x%lx: passed by\n", e->window);
+        return;
+    }
     if (c == NULL) {
         manage(e->window);
     } else if (c->let_go_at != 0) {
