@@ -261,6 +261,13 @@ void ask_full_screen_and_focus(const X11Desktop& x11, Time time) {
     XFlush(x11.display);
 }
 
+// Whether a window manager may manage the window (override-redirect, ICCCM).
+void let_window_manager_manage(const X11Desktop& x11, bool may) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = may ? False : True;
+    XChangeWindowAttributes(x11.display, x11.window, CWOverrideRedirect, &attributes);
+}
+
 // Maps the withdrawn window again under a window manager, full screen and
 // raised, with its picture as its background.
 void start_mapping_again(X11Desktop& x11, const MonitorArea& area, Clock::time_point deadline) {
@@ -299,9 +306,7 @@ void cover_monitor(X11Desktop& x11, const MonitorArea& area) {
 // player's last word, until the next fight gives the window manager
 // another chance.
 void carry_on_alone(X11Desktop& x11, const MonitorArea& area, Time time) {
-    XSetWindowAttributes alone{};
-    alone.override_redirect = True;
-    XChangeWindowAttributes(x11.display, x11.window, CWOverrideRedirect, &alone);
+    let_window_manager_manage(x11, false);
     if (parent_of(x11.display, x11.window) == x11.root) {
         place_on_monitor(x11, area);
     } else if (area.width > 0 && area.height > 0) {
@@ -341,9 +346,7 @@ bool be_managed(X11Desktop& x11) {
         ask_full_screen_and_focus(x11, mark_with_server(x11, deadline));
         return true;
     }
-    XSetWindowAttributes managed{};
-    managed.override_redirect = False;
-    XChangeWindowAttributes(x11.display, x11.window, CWOverrideRedirect, &managed);
+    let_window_manager_manage(x11, true);
     XUnmapWindow(x11.display, x11.window);
     const Time time = mark_with_server(x11, deadline);
     const MonitorArea area = find_monitor_area();
@@ -460,9 +463,7 @@ bool x11_come_back_after_fight(Desktop& desktop) {
         // was stopped meets the map asked of it last time only now, and
         // must pass it by.
         if (x11.on_its_own) {
-            XSetWindowAttributes managed{};
-            managed.override_redirect = False;
-            XChangeWindowAttributes(x11.display, x11.window, CWOverrideRedirect, &managed);
+            let_window_manager_manage(x11, true);
             x11.on_its_own = false;
         }
         start_mapping_again(x11, x11.monitor, deadline);
