@@ -32,6 +32,11 @@ constexpr std::chrono::milliseconds DESKTOP_REDRAW_PAUSE{5};
 // event (a window manager's reparenting seen only by asking).
 constexpr std::chrono::milliseconds QUEUE_LOOK_INTERVAL{5};
 
+// At start, how long the window waits for a Wayland compositor's answers
+// (the full-screen size it gives, its seat): a compositor answers within a
+// frame or two, and one that does not must not keep the menu from coming.
+constexpr std::chrono::milliseconds COMPOSITOR_ANSWER_LIMIT{1000};
+
 // mutter 43 animates a hidden Wayland window out for a while; shown again
 // meanwhile, the window is drawn but never gets the pointer again. A fight
 // that ends sooner (one number typed ahead) waits out the rest.

@@ -6,8 +6,10 @@
 #define GLFW_EXPOSE_NATIVE_WAYLAND
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
+#include <poll.h>
 #include <wayland-client.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -32,7 +34,60 @@ struct WaylandDesktop {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 WaylandDesktop& record(Desktop& desktop) { return *desktop.wayland; }
+
+//----------------------------------------------------------------------------
+// Bounded round trips
+//----------------------------------------------------------------------------
+void on_sync_done(void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }
+const wl_callback_listener sync_listener = {on_sync_done};
+
+// libwayland's round trip, with an end: handles `queue`'s events (null:
+// the display's own, GLFW's) until the compositor has answered all asked
+// before, or until `deadline`. False if it had not by then, or the
+// connection broke.
+bool roundtrip_until(wl_display* display, wl_event_queue* queue, Clock::time_point deadline) {
+    wl_display* on_queue = display;
+    if (queue != nullptr) {
+        on_queue = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(on_queue), queue);
+    }
+    bool done = false;
+    wl_callback* answer = wl_display_sync(on_queue);
+    wl_callback_add_listener(answer, &sync_listener, &done);
+    const auto dispatch_pending = [&] {
+        return queue != nullptr ? wl_display_dispatch_queue_pending(display, queue)
+                                : wl_display_dispatch_pending(display);
+    };
+    const auto prepare_read = [&] {
+        return queue != nullptr ? wl_display_prepare_read_queue(display, queue) : wl_display_prepare_read(display);
+    };
+    for (;;) {
+        if (dispatch_pending() < 0 || done) break;
+        if (prepare_read() != 0) continue;
+        const Clock::duration left = deadline - Clock::now();
+        if ((wl_display_flush(display) < 0 && errno != EAGAIN) || left <= Clock::duration::zero()) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        pollfd connection = {wl_display_get_fd(display), POLLIN, 0};
+        const int ready =
+            poll(&connection, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+        if (ready <= 0) {
+            wl_display_cancel_read(display);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready == 0) continue;  // the deadline is looked at above
+            break;
+        }
+        if (wl_display_read_events(display) < 0) break;
+    }
+    // An answer that comes later meets no listener.
+    wl_callback_destroy(answer);
+    if (on_queue != display) wl_proxy_wrapper_destroy(on_queue);
+    return done;
+}
 
 //----------------------------------------------------------------------------
 // The seat's pointer
@@ -101,7 +156,7 @@ void wayland_watch_pointer(Desktop& desktop) {
     wl_registry* registry = wl_display_get_registry(wayland.display);
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(registry), lookup);
     wl_registry_add_listener(registry, &registry_listener, &wayland);
-    wl_display_roundtrip_queue(wayland.display, lookup);
+    roundtrip_until(wayland.display, lookup, Clock::now() + COMPOSITOR_ANSWER_LIMIT);
     if (wayland.seat != nullptr) {
         wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wayland.seat), nullptr);
         wl_seat_add_listener(wayland.seat, &seat_listener, &wayland);
@@ -170,8 +225,8 @@ GLFWmonitor* monitor_still_there(GLFWmonitor* monitor) {
 // screen, before anything is drawn: a first picture drawn at another size
 // would show the window somewhere else first (KWin places it), and a still
 // pointer would then be told it entered the window there.
-void take_full_screen_size(const WaylandDesktop& wayland) {
-    if (wayland.display != nullptr) wl_display_roundtrip(wayland.display);
+void take_full_screen_size(const WaylandDesktop& wayland, Clock::time_point deadline) {
+    if (wayland.display != nullptr) roundtrip_until(wayland.display, nullptr, deadline);
 }
 
 //----------------------------------------------------------------------------
@@ -216,10 +271,10 @@ void wayland_make_window_full_screen(Desktop& desktop) {
     // size is its only one, and mutter keeps it at that size full screen.
     SetWindowState(FLAG_WINDOW_RESIZABLE);
     ToggleFullscreen();
-    take_full_screen_size(record(desktop));
+    take_full_screen_size(record(desktop), Clock::now() + COMPOSITOR_ANSWER_LIMIT);
 }
 
-void wayland_wait_for_input(Desktop&, std::chrono::steady_clock::time_point until) { wait_for_window_events(until); }
+void wayland_wait_for_input(Desktop&, Clock::time_point until) { wait_for_window_events(until); }
 
 // GLFW's pointer and the window's own tell where each press was made.
 void wayland_place_presses(Desktop&) {}
@@ -247,12 +302,13 @@ void wayland_make_way_for_fight(Desktop& desktop, const MenuPicture&) {
     }
     glfwHideWindow(window);
     glfwPollEvents();
-    wayland.hidden_at = std::chrono::steady_clock::now();
+    wayland.hidden_at = Clock::now();
 }
 
 // Shown again (and, as GLFW shows a window, asked to be focused), then
-// full screen on the same monitor.
+// full screen on the same monitor, within the way back's deadline.
 bool wayland_come_back_after_fight(Desktop& desktop) {
+    const Clock::time_point deadline = Clock::now() + WAY_BACK_LIMIT;
     if (drop_fight_input()) return true;
     WaylandDesktop& wayland = record(desktop);
     GLFWwindow* window = glfwGetCurrentContext();
@@ -265,7 +321,7 @@ bool wayland_come_back_after_fight(Desktop& desktop) {
             glfwSetWindowMonitor(window, monitor, 0, 0, size.width, size.height, size.refresh_rate);
         }
     }
-    take_full_screen_size(wayland);
+    take_full_screen_size(wayland, deadline);
     request_redraw();
     return false;
 }
