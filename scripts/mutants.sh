@@ -254,6 +254,10 @@ mutant never_carries_on_alone menu/x11_way_round.cpp \
 mutant refusing_window_manager_not_asked_again menu/x11_way_round.cpp \
   $'            x11.refused_by = running;\n            x11.window_manager = None;\n' \
   $'            x11.refused_by = running;\n' 'window_manager_comes$'
+# Not listed: a mark's answer taken from an older mark (read_queue's serial
+# test dropped) fails no case. A GLFW poll takes each answer before the next
+# mark is sent, unless a wait for one timed out, as behind a server grab
+# held past the way back's deadline, which no case makes.
 
 # The scripts and the setup: the harness scripts' statuses, test.sh's
 # passes, apt_get, find_mirror and debian/rules.
