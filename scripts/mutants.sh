@@ -5,7 +5,7 @@
 #
 # Usage: scripts/mutants.sh [FUZZ_SECONDS] [SEEDS]
 #        scripts/mutants.sh --check [BUILD_DIR]
-#   FUZZ_SECONDS  fuzzing time per copy (default 60)
+#   FUZZ_SECONDS  fuzzing time per copy, at least 1 (default 60)
 #   SEEDS         seed directory for the fuzzer (default tests/fuzz/corpus;
 #                 an empty directory shows what the fuzzer finds unaided)
 #   --check       builds and runs nothing: tells whether every copy still
@@ -41,7 +41,8 @@ if [ "${1:-}" = --check ]; then
   set --
 fi
 seconds=${1:-60}
-[[ $seconds =~ ^[0-9]+$ ]] || { echo "mutants: FUZZ_SECONDS must be a whole number" >&2; exit 2; }
+# scripts/fuzz.sh refuses 0, which libFuzzer would take for no limit.
+[[ $seconds =~ ^0*[1-9][0-9]*$ ]] || { echo "mutants: FUZZ_SECONDS must be a positive whole number" >&2; exit 2; }
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seeds=${2:+$(cd "$2" && pwd)}
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
