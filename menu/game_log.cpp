@@ -68,8 +68,9 @@ void log_to_stderr(int level, const char* text, va_list args) {
     char line[1024];
     std::vsnprintf(line, sizeof line, text, args);
     std::string labelled = std::string(label) + ": " + line + "\n";
-    // Asked for, the start's lines come as they are made.
-    if (log.starting && log.level >= LOG_WARNING) {
+    // Asked for, the start's lines come as they are made. An error is
+    // never held: a fatal one ends the program as it is written.
+    if (log.starting && log.level >= LOG_WARNING && level == LOG_WARNING) {
         log.held.push_back(labelled);
         return;
     }

@@ -316,9 +316,10 @@ mutant info_log_by_default menu/game_log.cpp \
 # A window that does not open: one line of the game's own, naming what was
 # tried; the libraries' lines only when asked for.
 mutant start_chatter_written menu/game_log.cpp \
-  'if (log.starting && log.level >= LOG_WARNING) {' 'if (false) {' 'e2e\.no_display$'
+  'if (log.starting && log.level >= LOG_WARNING && level == LOG_WARNING) {' 'if (false) {' 'e2e\.no_display$'
 mutant start_chatter_dropped_when_asked menu/game_log.cpp \
-  'if (log.starting && log.level >= LOG_WARNING) {' 'if (log.starting) {' 'e2e\.no_display$'
+  'if (log.starting && log.level >= LOG_WARNING && level == LOG_WARNING) {' \
+  'if (log.starting && level == LOG_WARNING) {' 'e2e\.no_display$'
 mutant wayland_chatter_written menu/wayland_desktop.cpp \
   $'    wl_log_set_handler_client(pass_on_wayland_log);\n' '' 'e2e\.no_display$'
 mutant no_window_line_names_nothing menu/desktop.cpp \
