@@ -2,6 +2,12 @@
 // loop makes, passed on to the backend chosen.
 #include "menu/desktop.h"
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <string>
+
 #include "menu/desktop_backend.h"
 #include "menu/window_events.h"
 #include "raylib.h"
@@ -13,6 +19,29 @@ namespace {
 // Wayland desktop too (see menu/desktop.h); Wayland takes whatever is left,
 // and GLFW then says whether a compositor answers.
 const DesktopBackend* const backends[] = {&x11_backend, &wayland_backend};
+
+// GLFW's errors that say the window system answered but has no OpenGL
+// context of the kind raylib asks for: no GLX on the X server (an 8-bit
+// screen, an untrusted ssh -X client), indirect GLX's old version, or no
+// pixel format that fits.
+bool opengl_missing(const WindowSystemError& error) {
+    switch (error.code) {
+        case GLFW_API_UNAVAILABLE:
+        case GLFW_VERSION_UNAVAILABLE:
+        case GLFW_FORMAT_UNAVAILABLE:
+        case GLFW_NO_WINDOW_CONTEXT:
+            return true;
+        default:
+            return error.description.rfind("GLX: ", 0) == 0 || error.description.rfind("EGL: ", 0) == 0;
+    }
+}
+
+// GLFW's description, without the API's name the line gives already.
+std::string describe(const WindowSystemError& error, const char* api) {
+    const std::string prefix = std::string(api) + ": ";
+    if (error.description.rfind(prefix, 0) == 0) return error.description.substr(prefix.size());
+    return error.description;
+}
 
 }  // namespace
 
@@ -32,6 +61,27 @@ void choose_first_window_size(Desktop& desktop, int& width, int& height) {
 }
 
 void open_desktop(Desktop& desktop) { desktop.backend->open_window(desktop); }
+
+void say_why_no_window(Desktop& desktop, const WindowSystemError& error) {
+    const DesktopBackend& chosen = *desktop.backend;
+    const std::string reached = chosen.name_display_reached(desktop);
+    std::string line;
+    if (reached.empty()) {
+        // Nothing answered: every window system looked for is named.
+        line = "cannot open the game window: ";
+        for (const DesktopBackend* backend : backends) {
+            if (backend != backends[0]) line += ", and ";
+            line += backend->say_not_found();
+        }
+    } else if (opengl_missing(error)) {
+        line = reached + " offers no OpenGL the game can use (" + chosen.opengl_api + "): " +
+               describe(error, chosen.opengl_api);
+    } else {
+        line = "cannot open the game window on " + reached;
+        if (!error.description.empty()) line += ": " + error.description;
+    }
+    std::fprintf(stderr, "combat-qerovin: %s\n", line.c_str());
+}
 
 void close_desktop(Desktop& desktop) { desktop.backend->close(desktop); }
 

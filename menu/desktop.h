@@ -25,6 +25,7 @@
 
 #include <chrono>
 
+#include "menu/game_log.h"
 #include "raylib.h"
 
 struct DesktopBackend;
@@ -49,6 +50,11 @@ void choose_window_system(Desktop& desktop);
 void choose_first_window_size(Desktop& desktop, int& width, int& height);
 // Call right after InitWindow: finds the window raylib opened.
 void open_desktop(Desktop& desktop);
+// Call instead when InitWindow opened no window, with the last error
+// GLFW gave: says in one line of the game's own what the game tried to
+// reach (the X display, the Wayland socket) and what it found missing
+// there. The game then ends with status 1.
+void say_why_no_window(Desktop& desktop, const WindowSystemError& error);
 // Call right before CloseWindow, after leave_screen: lets go of all the
 // platform layer made, while the connection it was made on is still open.
 void close_desktop(Desktop& desktop);

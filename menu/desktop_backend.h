@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "menu/desktop.h"
 
@@ -29,6 +30,14 @@ struct DesktopBackend {
     void (*leave_screen)(Desktop& desktop);
     // Lets go of all the backend made, and of its record.
     void (*close)(Desktop& desktop);
+    // For the player's line when no window opens (menu/desktop.cpp): what
+    // was looked for and not found ("no X server answers at :199"); and,
+    // once the window system answered, the display it answered on ("the
+    // display :99"), empty if it never did, and the API its OpenGL comes
+    // through.
+    std::string (*say_not_found)();
+    std::string (*name_display_reached)(Desktop& desktop);
+    const char* opengl_api;
 };
 
 extern const DesktopBackend x11_backend;

@@ -1,42 +1,22 @@
 // Combat Qerovin: the program entry: the window and the frame loop.
-//
-// Standard output belongs to the fight, so raylib's log goes to standard
-// error, warnings and errors only; COMBAT_QEROVIN_LOG=info (or debug)
-// shows more.
+// Standard output belongs to the fight; the log goes to standard error
+// (menu/game_log.h).
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "combat/screens.h"
 #include "game/ennemy.h"
 #include "game/player.h"
 #include "menu/desktop.h"
+#include "menu/game_log.h"
 #include "menu/main_menu.h"
 #include "menu/window_events.h"
 #include "raylib.h"
-
-static void log_to_stderr(int level, const char* text, va_list args) {
-    const char* label = level >= LOG_ERROR ? "ERROR" : level == LOG_WARNING ? "WARNING"
-                      : level == LOG_INFO ? "INFO" : "DEBUG";
-    std::fprintf(stderr, "%s: ", label);
-    std::vfprintf(stderr, text, args);
-    std::fputc('\n', stderr);
-}
-
-static int log_level_from_environment() {
-    const char* wanted = std::getenv("COMBAT_QEROVIN_LOG");
-    if (wanted == nullptr) return LOG_WARNING;
-    if (std::strcmp(wanted, "debug") == 0) return LOG_DEBUG;
-    if (std::strcmp(wanted, "info") == 0) return LOG_INFO;
-    return LOG_WARNING;
-}
 
 // A launcher may start the game with a standard stream closed. The X
 // connection would then take that descriptor, and the fight would write
@@ -54,8 +34,7 @@ static void open_standard_streams() {
 
 int main() {
     open_standard_streams();
-    SetTraceLogCallback(log_to_stderr);
-    SetTraceLogLevel(log_level_from_environment());
+    start_game_log();
 
     // Born without decorations, as full screen makes it anyway: mutter 48
     // on X11 never shows again a window that lost its frame while mapped,
@@ -66,9 +45,9 @@ int main() {
     int width = 300, height = 233;
     choose_first_window_size(desktop, width, height);
     InitWindow(width, height, "Combat Qerovin");
+    end_start_up_log(IsWindowReady());
     if (!IsWindowReady()) {
-        std::fprintf(stderr, "combat-qerovin: cannot open the game window; "
-                             "a graphical display is needed (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        say_why_no_window(desktop, last_window_system_error());
         close_desktop(desktop);
         return 1;
     }

@@ -11,7 +11,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "menu/desktop_backend.h"
@@ -30,6 +34,8 @@ struct WaylandDesktop {
     // when it was hidden.
     GLFWmonitor* hidden_from = nullptr;
     std::chrono::steady_clock::time_point hidden_at;
+    // Whether GLFW reached a compositor before the window was opened.
+    bool compositor_answered = false;
 };
 
 namespace {
@@ -230,20 +236,67 @@ void take_full_screen_size(const WaylandDesktop& wayland, Clock::time_point dead
 }
 
 //----------------------------------------------------------------------------
+// Where the compositor is looked for
+//----------------------------------------------------------------------------
+// Where libwayland looks for the compositor, as wl_display_connect does:
+// a socket handed down, or WAYLAND_DISPLAY's (wayland-0 by default) in
+// XDG_RUNTIME_DIR unless it is a path itself. Empty: nowhere to look.
+std::string wayland_socket() {
+    if (std::getenv("WAYLAND_SOCKET") != nullptr) return "the socket WAYLAND_SOCKET hands down";
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name == nullptr || *name == '\0') name = "wayland-0";
+    if (name[0] == '/') return name;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') return "";
+    return std::string(runtime) + "/" + name;
+}
+
+std::string say_no_compositor() {
+    const std::string socket = wayland_socket();
+    if (socket.empty()) return "no Wayland socket to look for (XDG_RUNTIME_DIR is not set)";
+    return "no Wayland compositor answers at " + socket;
+}
+
+std::string name_compositor(Desktop& desktop) {
+    if (desktop.wayland == nullptr || !record(desktop).compositor_answered) return "";
+    return "the Wayland compositor at " + wayland_socket();
+}
+
+// libwayland writes its complaints (no XDG_RUNTIME_DIR, a protocol error)
+// to standard error itself: they join raylib's log as warnings instead.
+void pass_on_wayland_log(const char* format, va_list args) {
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    const size_t length = std::strlen(line);
+    if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
+    TraceLog(LOG_WARNING, "WAYLAND: %s", line);
+}
+
+//----------------------------------------------------------------------------
 // The backend's ways
 //----------------------------------------------------------------------------
 // The last resort: GLFW says at InitWindow whether a compositor answers.
 bool compositor_may_answer() { return true; }
 
-void wayland_start(Desktop& desktop) { desktop.wayland = new WaylandDesktop{}; }
+void wayland_start(Desktop& desktop) {
+    desktop.wayland = new WaylandDesktop{};
+    wl_log_set_handler_client(pass_on_wayland_log);
+#if GLFW_VERSION_MAJOR > 3 || (GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR >= 4)
+    // The window is never decorated (full screen, and born undecorated),
+    // and libdecor's plugins would only write what they lack to standard
+    // error as they load.
+    glfwInitHint(GLFW_WAYLAND_LIBDECOR, GLFW_WAYLAND_DISABLE_LIBDECOR);
+#endif
+}
 
 // Mesa's software EGL takes a buffer of the window's first size as the
 // context is made current, and draws the first frame into it, whatever the
 // size the compositor gave the window meanwhile. The window's first size
 // is the screen's, read from GLFW initialised here: raylib's InitWindow
 // finds it so, and sets no hint of its own that this would miss.
-void wayland_choose_first_window_size(Desktop&, int& width, int& height) {
+void wayland_choose_first_window_size(Desktop& desktop, int& width, int& height) {
     if (!glfwInit()) return;
+    record(desktop).compositor_answered = glfwGetWaylandDisplay() != nullptr;
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor == nullptr ? nullptr : glfwGetVideoMode(monitor);
     if (mode == nullptr) return;
@@ -353,4 +406,7 @@ const DesktopBackend wayland_backend = {
     wayland_come_back_after_fight,
     wayland_leave_screen,
     wayland_close,
+    say_no_compositor,
+    name_compositor,
+    "EGL",
 };

@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "menu/desktop_backend.h"
@@ -75,6 +76,21 @@ bool x_server_answers() {
 #endif
     return true;
 }
+
+// The display XOpenDisplay looks for: DISPLAY's.
+std::string x_display_name() { return XDisplayName(nullptr); }
+
+std::string say_no_x_server() {
+#ifdef QEROVIN_GLFW_PLATFORMS
+    if (!glfwPlatformSupported(GLFW_PLATFORM_X11)) return "the game's GLFW speaks no X11";
+#endif
+    const std::string name = x_display_name();
+    if (name.empty()) return "DISPLAY is not set";
+    return "no X server answers at " + name;
+}
+
+// Chosen, the backend has found its X server.
+std::string name_x_display(Desktop&) { return "the display " + x_display_name(); }
 
 void x11_start(Desktop& desktop) {
     desktop.x11 = new X11Desktop{};
@@ -526,4 +542,7 @@ const DesktopBackend x11_backend = {
     x11_come_back_after_fight,
     x11_leave_screen,
     x11_close,
+    say_no_x_server,
+    name_x_display,
+    "GLX",
 };

@@ -327,10 +327,26 @@ mutant high_button_shift_unguarded menu/x11_protocol.cpp \
 mutant unplugged_monitor_used_after_fight menu/wayland_desktop.cpp \
   $'    }\n    return glfwGetPrimaryMonitor();' $'    }\n    return monitor;' \
   'monitor_unplugged$'
-mutant info_log_never_shown menu/main.cpp \
+mutant info_log_never_shown menu/game_log.cpp \
   'if (std::strcmp(wanted, "info") == 0) return LOG_INFO;' '' 'e2e\.log_levels$'
-mutant info_log_by_default menu/main.cpp \
+mutant info_log_by_default menu/game_log.cpp \
   'if (wanted == nullptr) return LOG_WARNING;' 'if (wanted == nullptr) return LOG_INFO;' 'e2e\.log_levels$'
+# A window that does not open: one line of the game's own, naming what was
+# tried; the libraries' lines only when asked for.
+mutant start_chatter_written menu/game_log.cpp \
+  'if (log.starting && log.level >= LOG_WARNING && level == LOG_WARNING) {' 'if (false) {' 'e2e\.no_display$'
+mutant start_chatter_dropped_when_asked menu/game_log.cpp \
+  'if (log.starting && log.level >= LOG_WARNING && level == LOG_WARNING) {' \
+  'if (log.starting && level == LOG_WARNING) {' 'e2e\.no_display$'
+mutant wayland_chatter_written menu/wayland_desktop.cpp \
+  $'    wl_log_set_handler_client(pass_on_wayland_log);\n' '' 'e2e\.no_display$'
+mutant no_window_line_names_nothing menu/desktop.cpp \
+  'line += backend->say_not_found();' 'line += "no display answers";' 'e2e\.no_display$'
+mutant missing_opengl_unsaid menu/desktop.cpp \
+  '} else if (opengl_missing(error)) {' '} else if (false) {' 'e2e\.no_display$'
+mutant wayland_missing_features_warned menu/game_log.cpp \
+  'if (missing_feature(log.last_error.code) && level == LOG_WARNING) level = LOG_INFO;' '' \
+  '_no_x11\.wayland_round_trip$'
 
 # What the window tells the window manager (ICCCM, EWMH): played on the
 # test window manager (tests/e2e/test_wm.c), where real ones let it pass.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The end-to-end harness's own promises, with stand-ins for the game and
-# no display: a passed case leaves nothing behind; a failed one keeps its
+# The end-to-end harness's own promises, with the game (its argument) or a
+# stand-in for it: a passed case leaves nothing behind; a failed one keeps its
 # work folder, with the game's output and the desktop's log, and says
 # where; a case that lacks a tool or a trait of its desktop is skipped
 # (77), saying what it lacks, and so is a desktop or an X server whose
@@ -14,11 +14,11 @@ started=()
 trap 'kill "${started[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# What no_display expects of a game started with no display, and a game
-# that does not do it.
-printf '#!/bin/sh\necho "combat-qerovin: no display" >&2\nexit 1\n' >"$work/game"
+# The game (built, given as the argument), which no_display plays on an X
+# server of its own, and a game that does not do what it expects.
+game=$(realpath "$1")
 printf '#!/bin/sh\nexit 0\n' >"$work/broken_game"
-chmod +x "$work/game" "$work/broken_game"
+chmod +x "$work/broken_game"
 echo "the window manager says goodbye" >"$work/wm.log"
 # A window manager that gives up as it starts.
 mkdir "$work/bin"
@@ -44,10 +44,10 @@ path_without() { # tool...
 # nothing may be), the first holding the line after it | the command
 # shellcheck disable=SC2016 # the commands are run by eval below
 cases=(
-  'passed case|0|^ok: no_display$||bash tests/e2e/cases.sh "$work/game" no_display'
-  'failed case|1|^FAIL \(no_display\): exit status 0|desktop.log out err:the window manager says goodbye|bash tests/e2e/cases.sh "$work/broken_game" no_display'
-  'missing tool|77|^skipped \(no_display\): xdotool is missing||env PATH="$(path_without xdotool)" bash tests/e2e/cases.sh "$work/game" no_display'
-  'missing trait|77|^skipped \(round_trip\): .* is not .window_manager.||env QEROVIN_TRAITS="input=xtest shot=root" bash tests/e2e/cases.sh "$work/game" round_trip'
+  'passed case|0|^ok: no_display$||bash scripts/with-xvfb.sh bash tests/e2e/cases.sh "$game" no_display'
+  'failed case|1|^FAIL \(no_display\): exit status 0|desktop.log out err:the window manager says goodbye|bash scripts/with-xvfb.sh bash tests/e2e/cases.sh "$work/broken_game" no_display'
+  'missing tool|77|^skipped \(no_display\): xdotool is missing||env PATH="$(path_without xdotool)" bash tests/e2e/cases.sh "$game" no_display'
+  'missing trait|77|^skipped \(round_trip\): .* is not .window_manager.||env QEROVIN_TRAITS="input=xtest shot=root" bash tests/e2e/cases.sh "$game" round_trip'
   'desktop missing|77|^skipped: openbox is not installed||env PATH="$(path_without openbox)" bash scripts/with-desktop.sh openbox true'
   'X server missing|77|^skipped: Xvfb is not installed||env PATH="$(path_without Xvfb)" bash scripts/with-xvfb.sh true'
   'desktop fails|1|^with-desktop: openbox did not start|wm.log dbus.log:openbox gives up|env PATH="$work/bin:$PATH" bash scripts/with-desktop.sh openbox true'
@@ -109,7 +109,7 @@ for row in "|0|^no dialog$" "$desktop|1|dialog runs: [0-9]+ helper-dialog 60" \
     "$detached_desktop|1|dialog runs: +[0-9]+ helper-dialog 61"; do
   IFS='|' read -r root want pattern <<<"$row"
   status=0
-  TMPDIR=$work/tmp QEROVIN_DESKTOP_PID=$root game=$work/game case_name=dialog_probe \
+  TMPDIR=$work/tmp QEROVIN_DESKTOP_PID=$root game=$game case_name=dialog_probe \
     timeout 30 bash -c "$probe" >"$work/out" 2>&1 || status=$?
   if [ "$status" -ne "$want" ] || ! grep -Eq "$pattern" "$work/out"; then
     cat "$work/out" >&2

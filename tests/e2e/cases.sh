@@ -831,6 +831,12 @@ case_wayland_round_trip() {
   # (libwayland 1.22 and later write an object's id after '#', not '@'.)
   { grep -q ' -> wl_pointer[@#][0-9]*\.release()' "$work/err" && grep -q ' -> wl_seat[@#][0-9]*\.release()' "$work/err"; } \
     || fail "the game did not release its own seat and pointer"
+  # Besides libwayland's trace of the protocol, which the test asked for,
+  # the terminal the fight was played in got nothing: no library's
+  # warnings of what a Wayland window cannot do.
+  local others
+  others=$(grep -v '^\[' "$work/err" || true)
+  [ -z "$others" ] || fail "standard error holds more than the protocol's trace: $(head -n 5 <<<"$others")"
   split_transcript
   expect_gap 1 "${arzkalin_turn[@]}"
   expect_gap 2 "${arzkalin_turn[@]}"
@@ -1124,12 +1130,62 @@ case_keyboard() {
     esac
   done
 }
+# No window can be opened: the player gets one line of the game's own
+# naming what it tried to reach and what was missing there, and status 1;
+# the libraries' lines on the way come only with COMBAT_QEROVIN_LOG=info.
+# Each row: the situation, the line (a pattern of the whole line, after
+# "combat-qerovin: "), and a line of a library's that info brings back.
+no_window_in() { # situation, then the game's command
+  local situation=$1
+  shift
+  case $situation in
+    nothing) env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET XDG_RUNTIME_DIR="$work/run" "$@" ;;
+    no_runtime_dir) env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_RUNTIME_DIR "$@" ;;
+    silent_x) env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET DISPLAY=":$silent" XDG_RUNTIME_DIR="$work/run" "$@" ;;
+    dead_wayland) env -u DISPLAY -u WAYLAND_SOCKET WAYLAND_DISPLAY=wayland-1 XDG_RUNTIME_DIR="$work/dead" "$@" ;;
+    eight_bit) env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET DISPLAY=":$eight" "$@" ;;
+    indirect_glx) env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET LIBGL_ALWAYS_INDIRECT=1 "$@" ;;
+  esac
+}
 case_no_display() {
-  local status=0
-  env -u DISPLAY -u WAYLAND_DISPLAY "$game" </dev/null >"$work/out" 2>"$work/err" || status=$?
-  [ "$status" -eq 1 ] || fail "exit status $status without a display, expected 1"
-  expect_no_output
-  grep -q '^combat-qerovin: ' "$work/err" || fail "no message of the game's own on standard error"
+  need_tools python3 Xvfb
+  mkdir -m 700 "$work/run" "$work/dead"
+  # A compositor that went: its socket is left, with nobody listening.
+  python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$work/dead/wayland-1"
+  local silent eight
+  for silent in $(seq 150 250); do
+    [ -e "/tmp/.X11-unix/X$silent" ] || [ -e "/tmp/.X$silent-lock" ] || break
+  done
+  # Xvfb offers no GLX on an 8-bit screen.
+  mkfifo "$work/eight"
+  Xvfb -displayfd 3 -screen 0 1280x1024x8 -nolisten tcp 3>"$work/eight" >"$work/eight.log" 2>&1 &
+  helper_pids+=("$!")
+  read -r -t 20 eight <"$work/eight" || fail "Xvfb did not start: $(cat "$work/eight.log")"
+  local rows=(
+    "nothing|cannot open the game window: DISPLAY is not set, and no Wayland compositor answers at $work/run/wayland-0|GLFW: Error: "
+    "no_runtime_dir|cannot open the game window: DISPLAY is not set, and no Wayland socket to look for (XDG_RUNTIME_DIR is not set)|WAYLAND: .*XDG_RUNTIME_DIR"
+    "silent_x|cannot open the game window: no X server answers at :$silent, and no Wayland compositor answers at $work/run/wayland-0|GLFW: Error: "
+    "dead_wayland|cannot open the game window: DISPLAY is not set, and no Wayland compositor answers at $work/dead/wayland-1|GLFW: Error: "
+    "eight_bit|the display :$eight offers no OpenGL the game can use (GLX): ?*|GLFW: Error: .*GLX"
+    "indirect_glx|the display $DISPLAY offers no OpenGL the game can use (GLX): ?*|GLFW: Error: .*GLX"
+  )
+  local row situation want chatter status err
+  for row in "${rows[@]}"; do
+    IFS='|' read -r situation want chatter <<<"$row"
+    status=0
+    no_window_in "$situation" "${game_cmd[@]}" </dev/null >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" -eq 1 ] || fail "exit status $status ($situation), expected 1"
+    expect_no_output
+    err=$(cat "$work/err")
+    # shellcheck disable=SC2053 # want is a pattern
+    [[ $err == "combat-qerovin: "$want ]] || fail "standard error ($situation) is not the one line 'combat-qerovin: $want': $err"
+    status=0
+    COMBAT_QEROVIN_LOG=info no_window_in "$situation" "${game_cmd[@]}" </dev/null >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" -eq 1 ] || fail "exit status $status ($situation, info), expected 1"
+    grep -Eq "^WARNING: $chatter" "$work/err" || fail "no line '$chatter' with info ($situation): $(cat "$work/err")"
+    # shellcheck disable=SC2053
+    [[ $(tail -n 1 "$work/err") == "combat-qerovin: "$want ]] || fail "the game's line is not last with info ($situation)"
+  done
 }
 
 # The X server ends (QEROVIN_XVFB_PID, the test's own) at the menu, or
@@ -1184,8 +1240,9 @@ case_full_output() {
 }
 
 # COMBAT_QEROVIN_LOG: raylib's info lines reach standard error with info
-# or debug; otherwise only its warnings and errors do. Each row: the value
-# (unset: none), and whether info lines come.
+# or debug; otherwise only its warnings and errors do, and a start that
+# went well writes nothing there. Each row: the value (unset: none), and
+# whether info lines come.
 case_log_levels() {
   local rows=("info yes" "debug yes" "unset no" "warning no" "loud no")
   local row level shown
@@ -1197,8 +1254,8 @@ case_log_levels() {
     expect_exit 0
     if [ "$shown" = yes ]; then
       grep -q '^INFO: Initializing raylib ' "$work/err" || fail "no raylib info line with '$level': $(cat "$work/err")"
-    elif grep -q '^INFO: ' "$work/err"; then
-      fail "info lines with '$level': $(grep -m 3 '^INFO: ' "$work/err")"
+    elif [ -s "$work/err" ]; then
+      fail "standard error holds lines with '$level' after a start that went well: $(head -n 3 "$work/err")"
     fi
   done
 }
