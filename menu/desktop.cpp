@@ -47,13 +47,12 @@ std::string describe(const WindowSystemError& error, const char* api) {
 
 void choose_window_system(Desktop& desktop) {
     for (const DesktopBackend* backend : backends) {
-        if (backend->answers()) {
+        if (backend->start(desktop)) {
             desktop.backend = backend;
             break;
         }
     }
     TraceLog(LOG_INFO, "DESKTOP: the window speaks %s", desktop.backend->name);
-    desktop.backend->start(desktop);
 }
 
 void choose_first_window_size(Desktop& desktop, int& width, int& height) {

@@ -11,11 +11,10 @@
 
 struct DesktopBackend {
     const char* name;
-    // Whether its window system can be reached: asked at start, before
-    // InitWindow, in the chooser's order (menu/desktop.cpp).
-    bool (*answers)();
-    // Once chosen, before InitWindow: makes the backend's record.
-    void (*start)(Desktop& desktop);
+    // Before InitWindow, in the chooser's order (menu/desktop.cpp): makes
+    // the backend's record if its window system can be reached; false, and
+    // no record, if not.
+    bool (*start)(Desktop& desktop);
     void (*choose_first_window_size)(Desktop& desktop, int& width, int& height);
     // After InitWindow: finds the window raylib opened.
     void (*open_window)(Desktop& desktop);

@@ -276,9 +276,7 @@ void pass_on_wayland_log(const char* format, va_list args) {
 // The backend's ways
 //----------------------------------------------------------------------------
 // The last resort: GLFW says at InitWindow whether a compositor answers.
-bool compositor_may_answer() { return true; }
-
-void wayland_start(Desktop& desktop) {
+bool wayland_start(Desktop& desktop) {
     desktop.wayland = new WaylandDesktop{};
     wl_log_set_handler_client(pass_on_wayland_log);
 #if GLFW_VERSION_MAJOR > 3 || (GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR >= 4)
@@ -287,6 +285,7 @@ void wayland_start(Desktop& desktop) {
     // error as they load.
     glfwInitHint(GLFW_WAYLAND_LIBDECOR, GLFW_WAYLAND_DISABLE_LIBDECOR);
 #endif
+    return true;
 }
 
 // Mesa's software EGL takes a buffer of the window's first size as the
@@ -392,7 +391,6 @@ void wayland_leave_screen(Desktop& desktop) {
 
 const DesktopBackend wayland_backend = {
     "Wayland",
-    compositor_may_answer,
     wayland_start,
     wayland_choose_first_window_size,
     wayland_open_window,

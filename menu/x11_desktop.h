@@ -70,6 +70,10 @@ struct KeptPicture {
 // The X11 backend's record of the game window: the window raylib opened on
 // GLFW's connection, and all the backend knows of its desktop.
 struct X11Desktop {
+    // The connection that found the X server at start, open until GLFW
+    // has its own: an X server whose last client leaves resets (Xvfb, Xorg
+    // with no -noreset), and turns away whoever connects meanwhile.
+    Display* asked = nullptr;
     Display* display = nullptr;
     Window window = None;
     Window root = None;

@@ -64,18 +64,6 @@ void on_broken_pipe(int) {
     }
 }
 
-// GLFW would take Wayland wherever a compositor answers. The X server is
-// asked first: with none (or a display that does not answer), the Wayland
-// backend is chosen.
-bool x_server_answers() {
-#ifdef QEROVIN_GLFW_PLATFORMS
-    if (!glfwPlatformSupported(GLFW_PLATFORM_X11)) return false;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
-    XCloseDisplay(display);
-#endif
-    return true;
-}
 
 // The display XOpenDisplay looks for: DISPLAY's.
 std::string x_display_name() { return XDisplayName(nullptr); }
@@ -92,13 +80,32 @@ std::string say_no_x_server() {
 // Chosen, the backend has found its X server.
 std::string name_x_display(Desktop&) { return "the display " + x_display_name(); }
 
-void x11_start(Desktop& desktop) {
+// GLFW would take Wayland wherever a compositor answers. The X server is
+// asked first: with none (or a display that does not answer), the Wayland
+// backend is chosen. GLFW 3.3 speaks X11 alone, and says so at InitWindow.
+bool x11_start(Desktop& desktop) {
+#ifdef QEROVIN_GLFW_PLATFORMS
+    if (!glfwPlatformSupported(GLFW_PLATFORM_X11)) return false;
+#endif
+    Display* asked = XOpenDisplay(nullptr);
+#ifdef QEROVIN_GLFW_PLATFORMS
+    if (asked == nullptr) return false;
+#endif
     desktop.x11 = new X11Desktop{};
+    desktop.x11->asked = asked;
     XSetIOErrorHandler(leave_on_lost_display);
     std::signal(SIGPIPE, on_broken_pipe);
 #ifdef QEROVIN_GLFW_PLATFORMS
     glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
 #endif
+    return true;
+}
+
+// The connection that asked whether an X server answers, once GLFW has its
+// own or gave up.
+void close_asked(X11Desktop& x11) {
+    if (x11.asked != nullptr) XCloseDisplay(x11.asked);
+    x11.asked = nullptr;
 }
 
 void x11_keep_first_window_size(Desktop&, int&, int&) {}
@@ -106,6 +113,7 @@ void x11_keep_first_window_size(Desktop&, int&, int&) {}
 // The window raylib opened: GLFW's only window, whose context is current.
 void x11_open_window(Desktop& desktop) {
     X11Desktop& x11 = record(desktop);
+    close_asked(x11);
     GLFWwindow* window = glfwGetCurrentContext();
     Display* display = window != nullptr ? glfwGetX11Display() : nullptr;
     const Window own = display != nullptr ? glfwGetX11Window(window) : None;
@@ -124,6 +132,7 @@ void x11_open_window(Desktop& desktop) {
 }
 
 void x11_close(Desktop& desktop) {
+    close_asked(*desktop.x11);
     if (desktop.x11->display != nullptr) free_picture(*desktop.x11);
     delete desktop.x11;
     desktop.x11 = nullptr;
@@ -322,6 +331,7 @@ void cover_monitor(X11Desktop& x11, const MonitorArea& area) {
 // player's last word, until the next fight gives the window manager
 // another chance.
 void carry_on_alone(X11Desktop& x11, const MonitorArea& area, Time time) {
+    TraceLog(LOG_INFO, "DESKTOP: the window manager has not shown the window in time: it shows itself");
     let_window_manager_manage(x11, false);
     if (parent_of(x11.display, x11.window) == x11.root) {
         place_on_monitor(x11, area);
@@ -528,7 +538,6 @@ void x11_leave_screen(Desktop& desktop) {
 
 const DesktopBackend x11_backend = {
     "X11",
-    x_server_answers,
     x11_start,
     x11_keep_first_window_size,
     x11_open_window,
