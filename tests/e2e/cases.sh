@@ -641,14 +641,12 @@ case_screen_size() { # managed|bare
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     helper_pids+=("$!")
     wait_for "openbox to start" wm_up
-  fi
-  start_game
-  # Xvfb's output has its first size only: the other is added once the
-  # window is full screen, which would pick the mode nearest its first size.
-  if [ "$row" = bare ]; then
+  else
+    # Xvfb's output has a mode of its first size only.
     { xrandr --newmode 1024x768 0 1024 1024 1024 1024 768 768 768 768 && xrandr --addmode screen 1024x768; } \
       || fail "xrandr could not add a 1024x768 mode to Xvfb's output"
   fi
+  start_game
   click_button play
   wait_for "the fight" screen_shown 1
   local cx cy x0 y0 x1 y1 old_play stale
