@@ -20,7 +20,8 @@
 // whole way back (menu/desktop_limits.h). Whether an X window manager runs
 // is asked as the menu is drawn, and after each fight: on a bare X server
 // there is none, and the window stays where it is during a fight; with
-// none left after it, the window covers its monitor itself.
+// none left after it, the window covers its monitor itself. With none, the
+// window also follows the screen's size itself, when it changes.
 #pragma once
 
 #include <chrono>

@@ -200,3 +200,12 @@ void free_picture(X11Desktop& x11);
 void x11_watch_pointer(Desktop& desktop);
 void x11_place_presses(Desktop& desktop);
 void x11_wait_for_input(Desktop& desktop, Clock::time_point until);
+
+//----------------------------------------------------------------------------
+// x11_way_round.cpp
+//----------------------------------------------------------------------------
+// With no window manager, when the queue says the screen changed size, puts
+// the window over its monitor's new area, and has the server's answer
+// queued for the poll that follows: GLFW, and the menu's layout, hear of
+// the window's new size before the menu is drawn again.
+void follow_screen_size(X11Desktop& x11, const QueueNews& news);

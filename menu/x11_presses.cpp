@@ -13,10 +13,14 @@ void x11_watch_pointer(Desktop& desktop) {
     ask_where_unplaced_presses_are();
 }
 
+// The wait wakes on the root's ConfigureNotify too: on a bare server the
+// window follows the screen's size from here.
 void x11_place_presses(Desktop& desktop) {
-    const X11Desktop& x11 = *desktop.x11;
+    X11Desktop& x11 = *desktop.x11;
     if (x11.display == nullptr) return;
-    place_coming_presses(read_queue(x11).presses);
+    const QueueNews news = read_queue(x11);
+    follow_screen_size(x11, news);
+    place_coming_presses(news.presses);
 }
 
 void x11_wait_for_input(Desktop& desktop, Clock::time_point until) {

@@ -162,6 +162,27 @@ MonitorArea find_monitor_area() {
             GetMonitorHeight(monitor)};
 }
 
+// The window's monitor as the screen is now. GLFW's list of monitors hears
+// of a change only as it polls, after the root's news: a monitor that does
+// not lie on the screen (gone, or not placed anew yet) is taken to be the
+// whole screen. The root's size is asked, not read off its ConfigureNotify:
+// a change of size may bring several, the first still of the old size.
+MonitorArea find_monitor_on_screen(const X11Desktop& x11) {
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned root_width = 0, root_height = 0, border = 0, depth = 0;
+    if (XGetGeometry(x11.display, x11.root, &root, &x, &y, &root_width, &root_height, &border, &depth) == 0) {
+        return {};
+    }
+    const int width = static_cast<int>(root_width), height = static_cast<int>(root_height);
+    const MonitorArea area = find_monitor_area();
+    if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 || area.x + area.width > width ||
+        area.y + area.height > height) {
+        return {0, 0, width, height};
+    }
+    return area;
+}
+
 bool same_area(const MonitorArea& a, const MonitorArea& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -496,6 +517,10 @@ bool x11_come_back_after_fight(Desktop& desktop) {
         wait_asking_on_exposures(x11, deadline, false, [&] { return viewable(x11); });
     }
     const Time end = wait_for_mark(x11, deadline);
+    // On a bare server the window stayed where it was: a screen that
+    // changed size meanwhile is followed now, before the poll that drops
+    // the fight's input hands GLFW the window's new size.
+    if (!x11.withdrawn) follow_screen_size(x11, read_queue(x11));
     if (drop_fight_input()) return true;
     if (x11.withdrawn) {
         x11.window_manager = find_window_manager(x11);
@@ -535,6 +560,13 @@ void x11_leave_screen(Desktop& desktop) {
 }
 
 }  // namespace
+
+void follow_screen_size(X11Desktop& x11, const QueueNews& news) {
+    // A window manager places the windows it manages itself.
+    if (!news.screen_resized || x11.window_manager != None) return;
+    place_on_monitor(x11, find_monitor_on_screen(x11));
+    XSync(x11.display, False);
+}
 
 const DesktopBackend x11_backend = {
     "X11",

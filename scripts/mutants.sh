@@ -394,9 +394,15 @@ mutant picture_window_never_destroyed menu/x11_kept_picture.cpp \
 mutant picture_shown_though_covered menu/x11_kept_picture.cpp \
   ' || news.picture_covered || ' ' || ' 'kept_picture_covered$'
 # The picture kept across a change of the screen's size, the menu laid
-# out for the old one.
+# out for the old one; on a bare server, the window left at the old size.
 mutant screen_resize_unheard menu/x11_way_round.cpp \
-  'attributes.your_event_mask | StructureNotifyMask' 'attributes.your_event_mask' 'e2e\.screen_size$'
+  'attributes.your_event_mask | StructureNotifyMask' 'attributes.your_event_mask' 'e2e\.screen_size_(managed|bare)$'
+# On a bare server the window left at the screen's old size, after a fight
+# or at the menu.
+mutant bare_resize_unfollowed_after_fight menu/x11_way_round.cpp \
+  'if (!x11.withdrawn) follow_screen_size(x11, read_queue(x11));' '' 'e2e\.screen_size_bare$'
+mutant bare_resize_unfollowed_at_menu menu/x11_presses.cpp \
+  '    follow_screen_size(x11, news);' '' 'e2e\.screen_size_bare$'
 # A dialog the window manager started detached, out of the desktop's tree.
 mutant detached_dialog_unseen tests/e2e/lib.sh \
   $'    ! carries_desktop_mark "$pid" || dialogs+=" $(ps -o pid=,args= -p "$pid")"\n' $'    :\n' \

@@ -23,7 +23,7 @@ set -euo pipefail
 
 bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose keyboard terminal pipe
   closed_stdin closed_stdout closed_stderr long_word idle no_display window_manager_comes
-  screen_size display_lost_at_menu display_lost_in_fight stray_sigpipe full_output log_levels)
+  screen_size_managed screen_size_bare display_lost_at_menu display_lost_in_fight stray_sigpipe full_output log_levels)
 desktop_cases=(round_trip input_mid_fight close_mid_fight activate_mid_fight held_press quick_fights
   kept_picture kept_picture_covered)
 # On the window managers that run on Xvfb, which can be stopped on their own.
@@ -613,52 +613,85 @@ case_window_manager_comes() {
   expect_exit 0
 }
 
-# The screen changes size, during a fight and at the menu (Xephyr, nested
-# in this X server, takes xrandr -s; openbox keeps the window full screen):
-# each time the menu is laid out and drawn for the new size, and Quit quits
-# at its new place. The picture of the menu kept for the way back is of
-# the old layout: not one frame after the fight shows Play where it was.
-case_screen_size() {
-  need_tools Xephyr xrandr openbox
-  mkfifo "$work/xephyr"
-  Xephyr -displayfd 3 -resizeable -screen 1600x1200 -nolisten tcp 3>"$work/xephyr" \
-      >"$work/xephyr.log" 2>&1 &
+# The screen changes size, during a fight and at the menu, on a screen of
+# its own nested in this X server: each time the menu is laid out and drawn
+# for the new size, and clicked at its new place. Rows:
+#   managed  Xephyr, which takes xrandr -s, with openbox, which keeps the
+#            window full screen. The picture of the menu kept for the way
+#            back is of the old layout: not one frame after the fight shows
+#            Play where it was.
+#   bare     Xvfb, with no window manager (a kiosk's or a VNC desktop's
+#            server, whose viewer is resized): the window covers the new
+#            screen itself, after the fight and at the menu.
+case_screen_size() { # managed|bare
+  local row=$1 server number
+  if [ "$row" = managed ]; then
+    need_tools Xephyr xrandr openbox
+    server=(Xephyr -displayfd 3 -resizeable -screen 1600x1200 -nolisten tcp)
+  else
+    need_tools Xvfb xrandr
+    server=(Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset)
+  fi
+  mkfifo "$work/server"
+  "${server[@]}" 3>"$work/server" >"$work/server.log" 2>&1 &
   helper_pids+=("$!")
-  local number
-  read -r -t 20 number <"$work/xephyr" || fail "Xephyr did not start: $(cat "$work/xephyr.log")"
+  read -r -t 20 number <"$work/server" || fail "${server[0]} did not start: $(cat "$work/server.log")"
   export DISPLAY=:$number
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  helper_pids+=("$!")
-  wait_for "openbox to start" wm_up
+  if [ "$row" = managed ]; then
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    helper_pids+=("$!")
+    wait_for "openbox to start" wm_up
+  else
+    # Xvfb's output has a mode of its first size only.
+    { xrandr --newmode 1024x768 0 1024 1024 1024 1024 768 768 768 768 && xrandr --addmode screen 1024x768; } \
+      || fail "xrandr could not add a 1024x768 mode to Xvfb's output"
+  fi
   start_game
   click_button play
   wait_for "the fight" screen_shown 1
   local cx cy x0 y0 x1 y1 old_play stale
   read -r cx cy x0 y0 x1 y1 < <(box_of play)
   resize_screen 1024 768
-  # Play's old box, inside the new screen: away from the new layout's boxes.
-  old_play="$x0,$y0,$((x1 < screen_w ? x1 : screen_w - 1)),$((y1 < screen_h ? y1 : screen_h - 1))"
-  watch_colour_on_way_back "$(game_hex_id)" 0079F1 "$old_play"
+  if [ "$row" = managed ]; then
+    # Play's old box, inside the new screen: away from the new layout's boxes.
+    old_play="$x0,$y0,$((x1 < screen_w ? x1 : screen_w - 1)),$((y1 < screen_h ? y1 : screen_h - 1))"
+    watch_colour_on_way_back "$(game_hex_id)" 0079F1 "$old_play"
+  fi
   type_line 4
   wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
-  wait_for "the menu laid out for 1024x768" menu_shown
-  watch_way_back_end
-  stale=$(awk -v half=$(((x1 - x0 + 1) * (y1 - y0 + 1) / 2)) '$1 == "frame" && $4 >= half' "$work/frames")
-  [ -z "$stale" ] || fail "the menu laid out for 1600x1200 was shown after the fight, Play at $old_play: $(head -n 2 <<<"$stale")"
+  if [ "$row" = managed ]; then
+    wait_for "the menu laid out for 1024x768" menu_shown
+    watch_way_back_end
+    stale=$(awk -v half=$(((x1 - x0 + 1) * (y1 - y0 + 1) / 2)) '$1 == "frame" && $4 >= half' "$work/frames")
+    [ -z "$stale" ] || fail "the menu laid out for 1600x1200 was shown after the fight, Play at $old_play: $(head -n 2 <<<"$stale")"
+  else
+    wait_for "the window over the 1024x768 screen, the menu laid out for it" covers_screen
+  fi
   wait_for "the menu to wait for input" menu_waiting
-  # Played again at the new size: the window makes way and comes back
-  # there too.
+  # Played again at the new size, and back there after the fight.
   click_button play
   wait_for "the second fight" screen_shown 2
   type_line 4
   wait_for "the end of the second fight" lines_at_least $((2 * screen_lines + 4))
   wait_for "the menu back at 1024x768" menu_shown
   wait_for "the menu to wait for input again" menu_waiting
-  click_button quit
-  expect_exit 0
-  restart_game
-  resize_screen 1600 1200
-  wait_for "the menu laid out for 1600x1200" menu_shown
+  if [ "$row" = managed ]; then
+    click_button quit
+    expect_exit 0
+    restart_game
+    resize_screen 1600 1200
+    wait_for "the menu laid out for 1600x1200" menu_shown
+  else
+    # At the menu, the screen grows back.
+    resize_screen 1600 1200
+    wait_for "the window over the 1600x1200 screen, the menu laid out for it" covers_screen
+    click_button play
+    wait_for "the third fight" screen_shown 3
+    type_line 4
+    wait_for "the end of the third fight" lines_at_least $((3 * screen_lines + 6))
+    wait_for "the window over the screen after the third fight" covers_screen
+    wait_for "the menu to wait for input once more" menu_waiting
+  fi
   click_button quit
   expect_exit 0
 }
@@ -1270,6 +1303,7 @@ case $case_name in
   window_manager_goes | window_manager_killed) case_window_manager_ends "${case_name#window_manager_}" ;;
   window_manager_replaced) case_window_manager_replaced gap ;;
   window_manager_replaced_at_once) case_window_manager_replaced at_once ;;
+  screen_size_*) case_screen_size "${case_name#screen_size_}" ;;
   *) "case_$case_name" ;;
 esac
 echo "ok: $case_name"
