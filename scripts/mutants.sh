@@ -149,7 +149,7 @@ mutant close_request_in_fight_forgotten menu/main_menu.cpp \
 mutant idle_menu_spins menu/x11_presses.cpp 'int timeout_ms = -1;' 'int timeout_ms = 0;' 'e2e\.idle$'
 # Where a press was made, with no pointer motion taken.
 mutant press_places_never_read menu/x11_presses.cpp \
-  'place_coming_presses(read_queue(x11).presses);' 'place_coming_presses({});' 'window_tests$'
+  'place_coming_presses(news.presses);' 'place_coming_presses({});' 'window_tests$'
 mutant unread_press_placed_where_pointer_was menu/window_events.cpp \
   'press.unplaced = events.ask_for_unplaced;' 'press.unplaced = false;' 'window_tests$'
 mutant pointer_motion_taken menu/x11_presses.cpp \
