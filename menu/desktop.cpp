@@ -2,6 +2,10 @@
 // loop makes, passed on to the backend chosen.
 #include "menu/desktop.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "menu/desktop_backend.h"
 #include "menu/window_events.h"
 #include "raylib.h"
@@ -16,7 +20,7 @@ const DesktopBackend* const backends[] = {&x11_backend, &wayland_backend};
 
 }  // namespace
 
-void choose_window_system(Desktop& desktop) {
+const char* choose_window_system(Desktop& desktop) {
     for (const DesktopBackend* backend : backends) {
         if (backend->answers()) {
             desktop.backend = backend;
@@ -24,7 +28,7 @@ void choose_window_system(Desktop& desktop) {
         }
     }
     TraceLog(LOG_INFO, "DESKTOP: the window speaks %s", desktop.backend->name);
-    desktop.backend->start(desktop);
+    return desktop.backend->start(desktop);
 }
 
 void choose_first_window_size(Desktop& desktop, int& width, int& height) {
@@ -56,6 +60,14 @@ void make_way_for_fight(Desktop& desktop, const MenuPicture& menu) {
 bool come_back_after_fight(Desktop& desktop) { return desktop.backend->come_back_after_fight(desktop); }
 
 void leave_screen(Desktop& desktop) { desktop.backend->leave_screen(desktop); }
+
+void end_on_lost_display() {
+    std::fflush(stdout);
+    static const char line[] = "combat-qerovin: the connection to the display was lost; the game ends\n";
+    const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    static_cast<void>(written);
+    _exit(1);
+}
 
 bool drop_fight_input() {
     SetExitKey(KEY_NULL);

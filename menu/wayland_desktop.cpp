@@ -235,7 +235,33 @@ void take_full_screen_size(const WaylandDesktop& wayland, Clock::time_point dead
 // The last resort: GLFW says at InitWindow whether a compositor answers.
 bool compositor_may_answer() { return true; }
 
-void wayland_start(Desktop& desktop) { desktop.wayland = new WaylandDesktop{}; }
+void on_any_global(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
+}
+const wl_registry_listener seat_lookup_listener = {on_any_global, on_global_remove};
+
+// Whether the compositor offers no seat at all, asked on a connection of
+// its own before GLFW is initialised: GLFW 3.4 asks a seat it has not
+// found for its version, and crashes (weston's headless backend has
+// none). A compositor that does not answer in time, or none, is left for
+// GLFW to find out about.
+bool compositor_has_no_seat() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return false;
+    bool has_seat = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &seat_lookup_listener, &has_seat);
+    const bool listed = roundtrip_until(display, nullptr, Clock::now() + COMPOSITOR_ANSWER_LIMIT);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return listed && !has_seat;
+}
+
+const char* wayland_start(Desktop& desktop) {
+    desktop.wayland = new WaylandDesktop{};
+    if (compositor_has_no_seat()) return "the Wayland compositor offers no seat (no pointer, no keyboard) to play with";
+    return nullptr;
+}
 
 // Mesa's software EGL takes a buffer of the window's first size as the
 // context is made current, and draws the first frame into it, whatever the
@@ -313,6 +339,11 @@ bool wayland_come_back_after_fight(Desktop& desktop) {
     WaylandDesktop& wayland = record(desktop);
     GLFWwindow* window = glfwGetCurrentContext();
     std::this_thread::sleep_until(wayland.hidden_at + SHORTEST_HIDING);
+    // weston fades a hidden window out, and empties its surface's input
+    // region for the fade: the same surface, shown again, would take no
+    // pointer event ever after. The whole surface takes input again from
+    // the commit that shows it.
+    if (wayland.window != nullptr) wl_surface_set_input_region(wayland.window, nullptr);
     glfwShowWindow(window);
     if (wayland.hidden_from != nullptr) {
         GLFWmonitor* monitor = monitor_still_there(wayland.hidden_from);
@@ -326,10 +357,13 @@ bool wayland_come_back_after_fight(Desktop& desktop) {
     return false;
 }
 
-// A surface with no buffer is no longer shown.
+// A surface with no buffer is no longer shown. GLFW takes a connection
+// the compositor broke for a close request of every window: the frame
+// loop then ends as on Quit, and here the game learns why.
 void wayland_leave_screen(Desktop& desktop) {
     const WaylandDesktop& wayland = record(desktop);
     if (wayland.window == nullptr) return;
+    if (wl_display_get_error(wayland.display) != 0) end_on_lost_display();
     wl_surface_attach(wayland.window, nullptr, 0, 0);
     wl_surface_commit(wayland.window);
     wl_display_flush(wayland.display);

@@ -39,17 +39,9 @@ X11Desktop& record(Desktop& desktop) { return *desktop.x11; }
 //----------------------------------------------------------------------------
 // The connection
 //----------------------------------------------------------------------------
-// The X server has gone (it ended, or the session did): nothing can be
-// drawn or played any more. The player gets one line of the game's own
-// instead of Xlib's, and the status of a failure. What the fight wrote is
-// out already; nothing else is worth tearing down.
-int leave_on_lost_display(Display*) {
-    std::fflush(stdout);
-    static const char line[] = "combat-qerovin: the connection to the display was lost; the game ends\n";
-    const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-    static_cast<void>(written);
-    _exit(1);
-}
+// The X server has gone: the player gets the game's own line instead of
+// Xlib's.
+int leave_on_lost_display(Display*) { end_on_lost_display(); }
 
 // A request written to the X server just as it goes away may meet the
 // broken connection before a read has seen it gone: the SIGPIPE for it is
@@ -76,13 +68,14 @@ bool x_server_answers() {
     return true;
 }
 
-void x11_start(Desktop& desktop) {
+const char* x11_start(Desktop& desktop) {
     desktop.x11 = new X11Desktop{};
     XSetIOErrorHandler(leave_on_lost_display);
     std::signal(SIGPIPE, on_broken_pipe);
 #ifdef QEROVIN_GLFW_PLATFORMS
     glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
 #endif
+    return nullptr;
 }
 
 void x11_keep_first_window_size(Desktop&, int&, int&) {}
