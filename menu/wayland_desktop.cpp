@@ -47,7 +47,9 @@ const wl_callback_listener sync_listener = {on_sync_done};
 // libwayland's round trip, with an end: handles `queue`'s events (null:
 // the display's own, GLFW's) until the compositor has answered all asked
 // before, or until `deadline`. False if it had not by then, or the
-// connection broke.
+// connection broke. A write that meets a closed connection (EPIPE) leaves
+// the compositor's last words, or the end of the connection, to be read:
+// the read then sets the display's error.
 bool roundtrip_until(wl_display* display, wl_event_queue* queue, Clock::time_point deadline) {
     wl_display* on_queue = display;
     if (queue != nullptr) {
@@ -68,7 +70,8 @@ bool roundtrip_until(wl_display* display, wl_event_queue* queue, Clock::time_poi
         if (dispatch_pending() < 0 || done) break;
         if (prepare_read() != 0) continue;
         const Clock::duration left = deadline - Clock::now();
-        if ((wl_display_flush(display) < 0 && errno != EAGAIN) || left <= Clock::duration::zero()) {
+        if ((wl_display_flush(display) < 0 && errno != EAGAIN && errno != EPIPE) ||
+            left <= Clock::duration::zero()) {
             wl_display_cancel_read(display);
             break;
         }
@@ -359,14 +362,18 @@ bool wayland_come_back_after_fight(Desktop& desktop) {
 
 // A surface with no buffer is no longer shown. GLFW takes a connection
 // the compositor broke for a close request of every window: the frame
-// loop then ends as on Quit, and here the game learns why.
+// loop then ends as on Quit, and here the game learns why. GLFW may have
+// met the break writing, which sets no error on the display (libwayland
+// leaves it to a read): the read is made here.
 void wayland_leave_screen(Desktop& desktop) {
     const WaylandDesktop& wayland = record(desktop);
     if (wayland.window == nullptr) return;
-    if (wl_display_get_error(wayland.display) != 0) end_on_lost_display();
     wl_surface_attach(wayland.window, nullptr, 0, 0);
     wl_surface_commit(wayland.window);
-    wl_display_flush(wayland.display);
+    if (wl_display_flush(wayland.display) < 0 && errno == EPIPE) {
+        roundtrip_until(wayland.display, nullptr, Clock::now() + COMPOSITOR_ANSWER_LIMIT);
+    }
+    if (wl_display_get_error(wayland.display) != 0) end_on_lost_display();
 }
 
 }  // namespace
