@@ -774,7 +774,9 @@ case_activate_mid_fight() {
 # window and tells it of the motion, so after a fight a press is placed by
 # that motion. mutter's remote pointer moves only by steps, which land
 # elsewhere with no window under them; there the pointer stays at the
-# screen's centre, in Play.
+# screen's centre, in Play. weston tells the window that the pointer
+# entered it only at its next repaint after the window is shown: the
+# press waits for that word.
 case_wayland_round_trip() {
   need_traits no_x11
   local ex ey
@@ -795,6 +797,7 @@ case_wayland_round_trip() {
   start_game
   keep_shot menu
   if have absolute_pointer; then
+    wait_for "the window to hear where the pointer entered" wayland_pointer_at "$ex" "$ey"
     send_input down sleep 0.15 up
   else
     click_button play
@@ -820,6 +823,7 @@ case_wayland_round_trip() {
   ! can_shoot || wait_for "the menu after the second fight, the focus mark on Play" marked play
   wait_for "the menu to wait for input again" menu_waiting
   if have absolute_pointer; then
+    wait_for "the window to hear that the pointer is on Quit" wayland_pointer_at "$qx" "$qy"
     send_input down sleep 0.1 up
   else
     # mutter grows a window that maps into place for a quarter of a

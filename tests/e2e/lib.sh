@@ -577,6 +577,12 @@ wayland_window_focused() {
 wayland_pointer_lands() { # x y
   alive
   send_input move "$1" "$2"
+  wayland_pointer_at "$1" "$2"
+}
+# Whether the compositor last said the pointer is at X Y on the game
+# window, entering it or moving on it.
+wayland_pointer_at() { # x y
+  alive
   local at
   at=$(grep -v ' -> ' "$work/err" | grep -E ' wl_pointer[@#][0-9]+\.(enter|motion)\(' | tail -n 1 \
     | sed -nE 's/.*, (-?[0-9.]+), (-?[0-9.]+)\)$/\1 \2/p')
