@@ -4,6 +4,7 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -45,7 +46,7 @@ std::string describe(const WindowSystemError& error, const char* api) {
 
 }  // namespace
 
-void choose_window_system(Desktop& desktop) {
+const char* choose_window_system(Desktop& desktop) {
     for (const DesktopBackend* backend : backends) {
         if (backend->start(desktop)) {
             desktop.backend = backend;
@@ -53,6 +54,7 @@ void choose_window_system(Desktop& desktop) {
         }
     }
     TraceLog(LOG_INFO, "DESKTOP: the window speaks %s", desktop.backend->name);
+    return desktop.backend->cannot_play(desktop);
 }
 
 void choose_first_window_size(Desktop& desktop, int& width, int& height) {
@@ -105,6 +107,14 @@ void make_way_for_fight(Desktop& desktop, const MenuPicture& menu) {
 bool come_back_after_fight(Desktop& desktop) { return desktop.backend->come_back_after_fight(desktop); }
 
 void leave_screen(Desktop& desktop) { desktop.backend->leave_screen(desktop); }
+
+void end_on_lost_display() {
+    std::fflush(stdout);
+    static const char line[] = "combat-qerovin: the connection to the display was lost; the game ends\n";
+    const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    static_cast<void>(written);
+    _exit(1);
+}
 
 bool drop_fight_input() {
     SetExitKey(KEY_NULL);

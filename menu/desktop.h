@@ -41,10 +41,13 @@ struct Desktop {
     WaylandDesktop* wayland = nullptr;
 };
 
-// Call before InitWindow: chooses the window system, once. Should the X
-// server go away later, the game says so in a line of its own and exits
-// with status 1 (also when a write to it raised SIGPIPE first).
-void choose_window_system(Desktop& desktop);
+// Call before InitWindow: chooses the window system, once. Returns what
+// keeps the game from being played there (a Wayland compositor with no
+// seat: no pointer, no keyboard), to be said before the game ends, or
+// null. Should the X server or the compositor go away later, the game says
+// so in a line of its own and exits with status 1 (on X11 also when a
+// write to it raised SIGPIPE first; on Wayland once the frame loop ends).
+const char* choose_window_system(Desktop& desktop);
 // Call right after: the size the window opens at, given, becomes the
 // screen's where the window will speak Wayland, so that its first frame
 // has the full-screen size.
@@ -112,7 +115,8 @@ void make_way_for_fight(Desktop& desktop, const MenuPicture& menu);
 // again.
 bool come_back_after_fight(Desktop& desktop);
 
-// Call right before CloseWindow: takes the window off the screen at once,
+// Call right before CloseWindow (the game ends there if the connection to
+// the compositor was found lost): takes the window off the screen at once,
 // so that the player sees it go on Quit, not once the graphics are torn
 // down; under a window manager, waits a little for it to take its frame
 // away, and for the desktop to draw what was under it.

@@ -15,6 +15,8 @@ struct DesktopBackend {
     // the backend's record if its window system can be reached; false, and
     // no record, if not.
     bool (*start)(Desktop& desktop);
+    // Once chosen: what keeps the game from being played there, or null.
+    const char* (*cannot_play)(Desktop& desktop);
     void (*choose_first_window_size)(Desktop& desktop, int& width, int& height);
     // After InitWindow: finds the window raylib opened.
     void (*open_window)(Desktop& desktop);
@@ -48,3 +50,9 @@ extern const DesktopBackend wayland_backend;
 // Escape included (it is raylib's exit key otherwise); tells whether a
 // close request came. No waiting: the menu must come back at once.
 bool drop_fight_input();
+
+// The window system's connection is gone (its server or compositor ended,
+// or the session did): nothing can be drawn or played any more. Says so in
+// a line of the game's own and exits with status 1, at once: what the
+// fight wrote is out already, and nothing else is worth tearing down.
+[[noreturn]] void end_on_lost_display();

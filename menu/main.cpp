@@ -41,7 +41,11 @@ int main() {
     // once it is withdrawn for a fight and mapped after.
     SetConfigFlags(FLAG_WINDOW_UNDECORATED);
     Desktop desktop;
-    choose_window_system(desktop);
+    if (const char* cannot_play = choose_window_system(desktop)) {
+        std::fprintf(stderr, "combat-qerovin: %s; the game ends\n", cannot_play);
+        close_desktop(desktop);
+        return 1;
+    }
     int width = 300, height = 233;
     choose_first_window_size(desktop, width, height);
     InitWindow(width, height, "Combat Qerovin");

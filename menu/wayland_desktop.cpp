@@ -53,7 +53,9 @@ const wl_callback_listener sync_listener = {on_sync_done};
 // libwayland's round trip, with an end: handles `queue`'s events (null:
 // the display's own, GLFW's) until the compositor has answered all asked
 // before, or until `deadline`. False if it had not by then, or the
-// connection broke.
+// connection broke. A write that meets a closed connection (EPIPE) leaves
+// the compositor's last words, or the end of the connection, to be read:
+// the read then sets the display's error.
 bool roundtrip_until(wl_display* display, wl_event_queue* queue, Clock::time_point deadline) {
     wl_display* on_queue = display;
     if (queue != nullptr) {
@@ -74,7 +76,8 @@ bool roundtrip_until(wl_display* display, wl_event_queue* queue, Clock::time_poi
         if (dispatch_pending() < 0 || done) break;
         if (prepare_read() != 0) continue;
         const Clock::duration left = deadline - Clock::now();
-        if ((wl_display_flush(display) < 0 && errno != EAGAIN) || left <= Clock::duration::zero()) {
+        if ((wl_display_flush(display) < 0 && errno != EAGAIN && errno != EPIPE) ||
+            left <= Clock::duration::zero()) {
             wl_display_cancel_read(display);
             break;
         }
@@ -275,6 +278,28 @@ void pass_on_wayland_log(const char* format, va_list args) {
 //----------------------------------------------------------------------------
 // The backend's ways
 //----------------------------------------------------------------------------
+void on_any_global(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
+}
+const wl_registry_listener seat_lookup_listener = {on_any_global, on_global_remove};
+
+// Whether the compositor offers no seat at all, asked on a connection of
+// its own before GLFW is initialised: GLFW 3.4 asks a seat it has not
+// found for its version, and crashes (weston's headless backend has
+// none). A compositor that does not answer in time, or none, is left for
+// GLFW to find out about.
+bool compositor_has_no_seat() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return false;
+    bool has_seat = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &seat_lookup_listener, &has_seat);
+    const bool listed = roundtrip_until(display, nullptr, Clock::now() + COMPOSITOR_ANSWER_LIMIT);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return listed && !has_seat;
+}
+
 // The last resort: GLFW says at InitWindow whether a compositor answers.
 bool wayland_start(Desktop& desktop) {
     desktop.wayland = new WaylandDesktop{};
@@ -286,6 +311,11 @@ bool wayland_start(Desktop& desktop) {
     glfwInitHint(GLFW_WAYLAND_LIBDECOR, GLFW_WAYLAND_DISABLE_LIBDECOR);
 #endif
     return true;
+}
+
+const char* wayland_cannot_play(Desktop&) {
+    if (compositor_has_no_seat()) return "the Wayland compositor offers no seat (no pointer, no keyboard) to play with";
+    return nullptr;
 }
 
 // Mesa's software EGL takes a buffer of the window's first size as the
@@ -365,6 +395,11 @@ bool wayland_come_back_after_fight(Desktop& desktop) {
     WaylandDesktop& wayland = record(desktop);
     GLFWwindow* window = glfwGetCurrentContext();
     std::this_thread::sleep_until(wayland.hidden_at + SHORTEST_HIDING);
+    // weston fades a hidden window out, and empties its surface's input
+    // region for the fade: the same surface, shown again, would take no
+    // pointer event ever after. The whole surface takes input again from
+    // the commit that shows it.
+    if (wayland.window != nullptr) wl_surface_set_input_region(wayland.window, nullptr);
     glfwShowWindow(window);
     if (wayland.hidden_from != nullptr) {
         GLFWmonitor* monitor = monitor_still_there(wayland.hidden_from);
@@ -378,13 +413,20 @@ bool wayland_come_back_after_fight(Desktop& desktop) {
     return false;
 }
 
-// A surface with no buffer is no longer shown.
+// A surface with no buffer is no longer shown. GLFW takes a connection
+// the compositor broke for a close request of every window: the frame
+// loop then ends as on Quit, and here the game learns why. GLFW may have
+// met the break writing, which sets no error on the display (libwayland
+// leaves it to a read): the read is made here.
 void wayland_leave_screen(Desktop& desktop) {
     const WaylandDesktop& wayland = record(desktop);
     if (wayland.window == nullptr) return;
     wl_surface_attach(wayland.window, nullptr, 0, 0);
     wl_surface_commit(wayland.window);
-    wl_display_flush(wayland.display);
+    if (wl_display_flush(wayland.display) < 0 && errno == EPIPE) {
+        roundtrip_until(wayland.display, nullptr, Clock::now() + COMPOSITOR_ANSWER_LIMIT);
+    }
+    if (wl_display_get_error(wayland.display) != 0) end_on_lost_display();
 }
 
 }  // namespace
@@ -392,6 +434,7 @@ void wayland_leave_screen(Desktop& desktop) {
 const DesktopBackend wayland_backend = {
     "Wayland",
     wayland_start,
+    wayland_cannot_play,
     wayland_choose_first_window_size,
     wayland_open_window,
     wayland_make_window_full_screen,

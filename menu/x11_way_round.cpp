@@ -40,17 +40,9 @@ X11Desktop& record(Desktop& desktop) { return *desktop.x11; }
 //----------------------------------------------------------------------------
 // The connection
 //----------------------------------------------------------------------------
-// The X server has gone (it ended, or the session did): nothing can be
-// drawn or played any more. The player gets one line of the game's own
-// instead of Xlib's, and the status of a failure. What the fight wrote is
-// out already; nothing else is worth tearing down.
-int leave_on_lost_display(Display*) {
-    std::fflush(stdout);
-    static const char line[] = "combat-qerovin: the connection to the display was lost; the game ends\n";
-    const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-    static_cast<void>(written);
-    _exit(1);
-}
+// The X server has gone: the player gets the game's own line instead of
+// Xlib's.
+int leave_on_lost_display(Display*) { end_on_lost_display(); }
 
 // A request written to the X server just as it goes away may meet the
 // broken connection before a read has seen it gone: the SIGPIPE for it is
@@ -107,6 +99,10 @@ void close_asked(X11Desktop& x11) {
     if (x11.asked != nullptr) XCloseDisplay(x11.asked);
     x11.asked = nullptr;
 }
+
+// An X server that answers has all the game needs, or InitWindow says what
+// it lacks.
+const char* x11_cannot_play(Desktop&) { return nullptr; }
 
 void x11_keep_first_window_size(Desktop&, int&, int&) {}
 
@@ -571,6 +567,7 @@ void follow_screen_size(X11Desktop& x11, const QueueNews& news) {
 const DesktopBackend x11_backend = {
     "X11",
     x11_start,
+    x11_cannot_play,
     x11_keep_first_window_size,
     x11_open_window,
     x11_make_window_full_screen,

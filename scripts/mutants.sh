@@ -183,7 +183,16 @@ mutant wayland_seat_never_released menu/wayland_desktop.cpp \
 # What the game makes on the Wayland connection itself, left behind: only
 # the sanitizers see it (mutter's case; KWin's lets GLFW's leak pass).
 mutant wayland_registry_never_destroyed menu/wayland_desktop.cpp \
-  $'    wl_registry_destroy(registry);\n' '' 'mutter_no_x11\.wayland_round_trip$' sanitize
+  $'    }\n    wl_registry_destroy(registry);\n' $'    }\n' 'mutter_no_x11\.wayland_round_trip$' sanitize
+# weston's fade empties the shown-again window's input region.
+mutant wayland_input_region_left_empty menu/wayland_desktop.cpp \
+  'if (wayland.window != nullptr) wl_surface_set_input_region(wayland.window, nullptr);' '' \
+  'e2e\.weston_no_x11\.wayland_round_trip$'
+mutant wayland_seat_never_looked_for menu/wayland_desktop.cpp \
+  'return listed && !has_seat;' 'return listed && has_seat && !has_seat;' 'e2e\.weston_no_seat\.no_seat$'
+mutant wayland_lost_compositor_unsaid menu/wayland_desktop.cpp \
+  'if (wl_display_get_error(wayland.display) != 0) end_on_lost_display();' \
+  'if (wl_display_get_error(wayland.display) < 0) end_on_lost_display();' '_no_x11\.display_lost_(at_menu|in_fight)$'
 # The harness: mutants.sh --check itself.
 mutant check_passes_a_copy_that_does_not_apply scripts/mutants.sh \
   $'      broken=$((broken + 1))\n    elif cmp' $'      :\n    elif cmp' 'mutants_check$'

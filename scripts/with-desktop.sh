@@ -18,7 +18,8 @@
 # QEROVIN_DESKTOP_PID, the process that the desktop's own descend from;
 # on X11 and with Xwayland, DISPLAY; on a Wayland desktop, WAYLAND_DISPLAY
 # and XDG_SESSION_TYPE=wayland, as a player's session has them (the game
-# then takes X11 where there is an X server). KWin is started trusting
+# then takes X11 where there is an X server), and QEROVIN_COMPOSITOR_PID,
+# the compositor's process. KWin is started trusting
 # every client with its fake-input protocol and its screenshots, which the
 # tests use (tests/e2e/kwin_input.c, kwin_screenshot.js). The Wayland
 # desktops run in private mount and
@@ -49,6 +50,8 @@ height=1024
 #             server at all
 #   dual      the compositor with Xwayland, and two monitors side by side
 #   no_x11_dual  the compositor with no X server, and two monitors
+#   no_seat   the compositor with no X server, and no seat at all (no
+#             pointer, no keyboard)
 # and window_manager holds those that also run the cases that end the
 # window manager (tests/e2e/cases.sh --list window_manager); test_wm those
 # that run the cases that read the test window manager's log
@@ -74,6 +77,12 @@ desktops=(
   "mutter_dual   dual"
   "kwin_dual     dual"
   "mutter_dual_no_x11 no_x11_dual"
+  # weston, whose headless backend has no seat and takes no input from
+  # outside: the seat is its X11 backend's, on a private Xvfb that only
+  # weston and the tests' xdotool speak to (the game is given no DISPLAY).
+  # No shots: the X screen shows weston's cursor over the menu.
+  "weston_no_x11 no_x11"
+  "weston_no_seat no_seat" # its headless backend, as it starts by default
 )
 
 # What each desktop is like, as the cases need to know it:
@@ -88,6 +97,8 @@ desktops=(
 #                       at Medium): it weighs the time of the player's last
 #                       input in each window before it gives one the focus
 #   no_x11              no X server: the game speaks Wayland
+#   no_seat             the compositor offers no seat: no pointer, no
+#                       keyboard
 #   two_monitors        two monitors side by side; the game opens on the
 #                       first, of QEROVIN_SCREEN's size
 #   logs_requests       the window manager logs what it is told of each
@@ -118,6 +129,13 @@ declare -A traits=(
   [mutter_dual]="window_manager reparents ewmh composites two_monitors input=remote_desktop shot=window"
   [kwin_dual]="window_manager reparents ewmh composites two_monitors input=xtest absolute_pointer shot=window"
   [mutter_dual_no_x11]="window_manager composites no_x11 two_monitors input=remote_desktop shot=none"
+  [weston_no_x11]="window_manager composites no_x11 input=xtest absolute_pointer shot=none"
+  [weston_no_seat]="no_x11 no_seat shot=none"
+)
+# How weston runs each: its backend, and whether on an X server.
+declare -A weston_backends=(
+  [weston_no_x11]="x11-backend.so xvfb"
+  [weston_no_seat]="headless-backend.so"
 )
 
 fail() { echo "with-desktop: $*" >&2; exit 1; }
@@ -311,7 +329,7 @@ in_namespaces() { # desktop command...
   unset DISPLAY WAYLAND_DISPLAY
   local xwayland=(--xwayland) no_x11=() monitors=(--virtual-monitor "${width}x${height}") outputs=()
   case $desktop in
-    *_no_x11)
+    *_no_x11 | *_no_seat)
       export QEROVIN_NO_X11=yes
       xwayland=()
       no_x11=(--no-x11)
@@ -338,7 +356,21 @@ in_namespaces() { # desktop command...
           --height "$height" "${outputs[@]}" --no-lockscreen --no-global-shortcuts --no-kactivities \
           --exit-with-session "$work/session.sh" >"$work/desktop.log" 2>&1 || true
       ;;
+    weston*)
+      local backend server on_x=()
+      read -r backend server <<<"${weston_backends[$desktop]}"
+      [ -z "$server" ] || on_x=(bash "$here/with-xvfb.sh")
+      dbus-run-session -- "${on_x[@]}" bash "$here/with-desktop.sh" --weston "$backend" "$work/session.sh" \
+        >"$work/desktop.log" 2>&1 || true
+      ;;
   esac
+  # A case may end the compositor itself: the session goes on without it,
+  # and is waited for.
+  local session_pid
+  session_pid=$(cat "$work/status.pid" 2>/dev/null) || true
+  while [ -n "$session_pid" ] && [ ! -s "$work/status" ] && kill -0 "$session_pid" 2>/dev/null; do
+    sleep 0.1
+  done
   # The compositor gives its session its own output; the command's is
   # passed on here.
   [ ! -f "$work/status.out" ] || cat "$work/status.out"
@@ -357,11 +389,39 @@ in_namespaces() { # desktop command...
   return "$status"
 }
 
+# weston runs no session of its own: the session runs beside it, and
+# weston is ended after it. On an X server, the X pointer is put at the
+# screen's origin once weston's window is there: the X11 backend moves
+# weston's pointer by the X pointer's steps, and from then on the two are
+# at the same point.
+weston_beside() { # backend session
+  local weston_pid status=0
+  weston --backend="$1" --width="$width" --height="$height" --use-pixman --no-config --socket=wayland-0 &
+  weston_pid=$!
+  export WAYLAND_DISPLAY=wayland-0 QEROVIN_COMPOSITOR_PID=$weston_pid
+  if [ -n "${DISPLAY:-}" ]; then
+    for _ in $(seq 300); do
+      xwininfo -root -children 2>/dev/null | grep -q '"Weston Compositor' && break
+      kill -0 "$weston_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    xdotool mousemove 0 0 || true
+  fi
+  "$2" || status=$?
+  kill "$weston_pid" 2>/dev/null || true
+  wait "$weston_pid" 2>/dev/null || true
+  return "$status"
+}
+
 # The compositor's session: waits for Xwayland and the window manager in
-# it, runs the command and records its exit status.
+# it, runs the command and records its exit status. The command gets
+# QEROVIN_COMPOSITOR_PID, the compositor's process (the session's parent,
+# but beside weston).
 session() { # status-file command...
   local status_file=$1 status=0
   shift
+  echo "$$" >"$status_file.pid"
+  export QEROVIN_COMPOSITOR_PID=${QEROVIN_COMPOSITOR_PID:-$PPID}
   if wait_for_desktop; then
     "$@" >"$status_file.out" 2>"$status_file.err" || status=$?
   else
@@ -395,7 +455,7 @@ main() {
       need dbus-daemon "${program/mutter_x11/mutter}" xprop xdpyinfo
       exec bash "$here/with-xvfb.sh" bash "$here/with-desktop.sh" --on-xvfb "$desktop" "$@"
       ;;
-    xwayland | no_x11 | dual | no_x11_dual)
+    xwayland | no_x11 | dual | no_x11_dual | no_seat)
       local compositor=${desktop%%_*}
       need dbus-run-session unshare xprop xdpyinfo Xwayland "${compositor/kwin/kwin_wayland}"
       # The namespaces mount over /tmp/.X11-unix, missing only where no X
@@ -422,5 +482,6 @@ case ${1:-} in
   --on-xvfb) shift; on_xvfb "$@" ;;
   --in-namespaces) shift; in_namespaces "$@" ;;
   --session) shift; session "$@" ;;
+  --weston) shift; weston_beside "$@" ;;
   *) main "$@" ;;
 esac

@@ -14,11 +14,12 @@
 # QEROVIN_E2E_PRELOAD, when set, is preloaded into the game only (see
 # tests/CMakeLists.txt: the sanitizer build keeps the GL driver loaded).
 #
-# cases.sh --list bare|desktop|wayland|window_manager|stopped_window_manager|wayland_dual|test_wm
+# cases.sh --list bare|desktop|wayland|window_manager|stopped_window_manager|wayland_dual|test_wm|no_seat
 # prints, a line each, the cases that CTest runs on a bare X server, on
 # each desktop, on each Wayland session with no X server, on the window
 # managers that can be ended, on those that can be stopped, with no X
-# server and two monitors, or on the test window manager.
+# server and two monitors, on the test window manager, or on a compositor
+# with no seat.
 set -euo pipefail
 
 bare_cases=(menu clicks play close input_mid_fight close_mid_fight taps expose keyboard terminal pipe
@@ -36,7 +37,9 @@ stopped_window_manager_cases=(window_manager_hangs)
 # On the test window manager (tests/e2e/test_wm.c), which logs what it was
 # told.
 test_wm_cases=(window_manager_told)
-wayland_cases=(wayland_round_trip)
+wayland_cases=(wayland_round_trip display_lost_at_menu display_lost_in_fight)
+# With no X server and no seat.
+no_seat_cases=(no_seat)
 # With no X server and two monitors.
 wayland_dual_cases=(monitor_unplugged)
 if [ "${1:-}" = --list ]; then
@@ -48,7 +51,8 @@ if [ "${1:-}" = --list ]; then
     stopped_window_manager) printf '%s\n' "${stopped_window_manager_cases[@]}" ;;
     wayland_dual) printf '%s\n' "${wayland_dual_cases[@]}" ;;
     test_wm) printf '%s\n' "${test_wm_cases[@]}" ;;
-    *) echo "usage: cases.sh --list bare|desktop|wayland|window_manager|stopped_window_manager|wayland_dual|test_wm" >&2; exit 2 ;;
+    no_seat) printf '%s\n' "${no_seat_cases[@]}" ;;
+    *) echo "usage: cases.sh --list bare|desktop|wayland|window_manager|stopped_window_manager|wayland_dual|test_wm|no_seat" >&2; exit 2 ;;
   esac
   exit 0
 fi
@@ -803,7 +807,9 @@ case_activate_mid_fight() {
 # window and tells it of the motion, so after a fight a press is placed by
 # that motion. mutter's remote pointer moves only by steps, which land
 # elsewhere with no window under them; there the pointer stays at the
-# screen's centre, in Play.
+# screen's centre, in Play. weston tells the window that the pointer
+# entered it only at its next repaint after the window is shown: the
+# press waits for that word.
 case_wayland_round_trip() {
   need_traits no_x11
   local ex ey
@@ -824,6 +830,7 @@ case_wayland_round_trip() {
   start_game
   keep_shot menu
   if have absolute_pointer; then
+    wait_for "the window to hear where the pointer entered" wayland_pointer_at "$ex" "$ey"
     send_input down sleep 0.15 up
   else
     click_button play
@@ -849,6 +856,7 @@ case_wayland_round_trip() {
   ! can_shoot || wait_for "the menu after the second fight, the focus mark on Play" marked play
   wait_for "the menu to wait for input again" menu_waiting
   if have absolute_pointer; then
+    wait_for "the window to hear that the pointer is on Quit" wayland_pointer_at "$qx" "$qy"
     send_input down sleep 0.1 up
   else
     # mutter grows a window that maps into place for a quarter of a
@@ -1223,18 +1231,43 @@ case_no_display() {
 
 # The X server ends (QEROVIN_XVFB_PID, the test's own) at the menu, or
 # during a fight, noticed once it is over: the game says so in a line of
-# its own, and exits 1.
+# its own, and exits 1. With no X server, the compositor goes the same
+# way; it is killed, as when it crashes (one ended in order may end its
+# session, the test, with it).
 case_display_lost() { # at_menu|in_fight
   start_game
   if [ "$1" = in_fight ]; then
     click_button play
     wait_for "the fight to read the player's choice" fight_reading
   fi
-  kill "$QEROVIN_XVFB_PID"
+  local before
+  before=$(game_said | wc -l)
+  if [ -n "$no_x11" ]; then
+    kill -KILL "$QEROVIN_COMPOSITOR_PID"
+  else
+    kill "$QEROVIN_XVFB_PID"
+  fi
   [ "$1" != in_fight ] || type_line 4
   expect_exit 1
-  [ "$(cat "$work/err")" = "combat-qerovin: the connection to the display was lost; the game ends" ] \
-    || fail "standard error holds more or other than the game's line: $(cat "$work/err")"
+  # (On Wayland, raylib warns at start that GLFW cannot say where the
+  # window is.)
+  local said
+  said=$(game_said | tail -n +$((before + 1)))
+  [ "$said" = "combat-qerovin: the connection to the display was lost; the game ends" ] \
+    || fail "standard error holds more or other than the game's line after the display went: $said"
+}
+
+# A compositor that offers no seat at all (weston's headless backend): no
+# pointer, no keyboard, nothing to play with. The game says so in a line
+# of its own and exits 1 (GLFW 3.4 crashed on it).
+case_no_seat() {
+  need_traits no_seat
+  local status=0
+  timeout "$timeout_s" "${game_cmd[@]}" </dev/null >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 1 ] || fail "exit status $status on a compositor with no seat, expected 1"
+  expect_no_output
+  [ "$(game_said)" = "combat-qerovin: the Wayland compositor offers no seat (no pointer, no keyboard) to play with; the game ends" ] \
+    || fail "standard error holds more or other than the game's line: $(game_said)"
 }
 
 # A write to the X server as it goes away may raise SIGPIPE before the game
@@ -1293,7 +1326,7 @@ case_log_levels() {
   done
 }
 
-case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} ${window_manager_cases[*]} ${stopped_window_manager_cases[*]} ${wayland_dual_cases[*]} ${test_wm_cases[*]} " in
+case " ${bare_cases[*]} ${desktop_cases[*]} ${wayland_cases[*]} ${window_manager_cases[*]} ${stopped_window_manager_cases[*]} ${wayland_dual_cases[*]} ${test_wm_cases[*]} ${no_seat_cases[*]} " in
   *" $case_name "*) ;;
   *) fail "unknown case" ;;
 esac

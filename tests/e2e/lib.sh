@@ -45,12 +45,16 @@ timeout_s=${QEROVIN_E2E_TIMEOUT:-30}
 game_cmd=("$game")
 [ -z "${QEROVIN_E2E_PRELOAD:-}" ] || game_cmd=(env "LD_PRELOAD=$QEROVIN_E2E_PRELOAD" "$game")
 # With no X server, the window is seen through what it says to the
-# compositor: libwayland writes every message to standard error.
+# compositor: libwayland writes every message to standard error. An X
+# server the compositor itself runs on (weston's, for its seat) is not the
+# game's.
 no_x11=
 if have no_x11; then
   no_x11=yes
-  game_cmd=(env WAYLAND_DEBUG=client "${game_cmd[@]}")
+  game_cmd=(env -u DISPLAY WAYLAND_DEBUG=client "${game_cmd[@]}")
 fi
+# What the game wrote to standard error, without libwayland's messages.
+game_said() { grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/err" || true; }
 
 work=$(mktemp -d)
 game_pid=
@@ -573,6 +577,12 @@ wayland_window_focused() {
 wayland_pointer_lands() { # x y
   alive
   send_input move "$1" "$2"
+  wayland_pointer_at "$1" "$2"
+}
+# Whether the compositor last said the pointer is at X Y on the game
+# window, entering it or moving on it.
+wayland_pointer_at() { # x y
+  alive
   local at
   at=$(grep -v ' -> ' "$work/err" | grep -E ' wl_pointer[@#][0-9]+\.(enter|motion)\(' | tail -n 1 \
     | sed -nE 's/.*, (-?[0-9.]+), (-?[0-9.]+)\)$/\1 \2/p')
