@@ -299,6 +299,38 @@ void cover_monitor(X11Desktop& x11, const MonitorArea& area) {
     XFlush(x11.display);
 }
 
+// The window takes the keyboard itself, as of `time`, the player's last
+// word (ICCCM 4.1.7), noting from which window, which gets it back as the
+// window makes way for the next fight.
+void take_focus(X11Desktop& x11, Time time) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x11.display, &focus, &revert);
+    if (focus != x11.window) x11.focus_taken_from = focus;
+    XSetInputFocus(x11.display, x11.window, RevertToParent, time);
+}
+
+// Gives the keyboard back to the window it was taken from, if that is still
+// on the screen and the window still has it: with no window manager that
+// focuses windows as they come and go, nobody else would.
+void give_focus_back(X11Desktop& x11) {
+    const Window back = x11.focus_taken_from;
+    x11.focus_taken_from = None;
+    if (back == None || back == PointerRoot) return;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x11.display, &focus, &revert);
+    if (focus != x11.window) return;
+    // The window may be gone any moment.
+    XErrorHandler previous = XSetErrorHandler(ignore_error);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x11.display, back, &attributes) && attributes.map_state == IsViewable) {
+        XSetInputFocus(x11.display, back, RevertToPointerRoot, CurrentTime);
+    }
+    XSync(x11.display, False);
+    XSetErrorHandler(previous);
+}
+
 // Past the deadline, with the window still off the screen: the window
 // manager does not answer (it hangs, or holds the server). The window then
 // maps itself, where no window manager may redirect it, covering the
@@ -308,6 +340,8 @@ void cover_monitor(X11Desktop& x11, const MonitorArea& area) {
 void carry_on_alone(X11Desktop& x11, const MonitorArea& area, Time time) {
     let_window_manager_manage(x11, false);
     if (parent_of(x11.display, x11.window) == x11.root) {
+        // A border a window manager gave it would shift it off its monitor.
+        XSetWindowBorderWidth(x11.display, x11.window, 0);
         place_on_monitor(x11, area);
     } else if (area.width > 0 && area.height > 0) {
         XMoveResizeWindow(x11.display, x11.window, 0, 0, static_cast<unsigned>(area.width),
@@ -315,7 +349,7 @@ void carry_on_alone(X11Desktop& x11, const MonitorArea& area, Time time) {
     }
     XMapRaised(x11.display, x11.window);
     drop_picture(x11);
-    XSetInputFocus(x11.display, x11.window, RevertToParent, time);
+    take_focus(x11, time);
     XFlush(x11.display);
     x11.on_its_own = true;
 }
@@ -342,7 +376,27 @@ bool finish_mapping_again(X11Desktop& x11, const MonitorArea& area, Time time, C
 bool be_managed(X11Desktop& x11) {
     const Clock::time_point deadline = Clock::now() + WAY_BACK_LIMIT;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x11.display, x11.window, &attributes) || !attributes.override_redirect) {
+    const bool on_its_own = XGetWindowAttributes(x11.display, x11.window, &attributes) && attributes.override_redirect;
+    // One that offers no full screen leaves the window covering its
+    // monitor itself; it takes the keyboard itself.
+    if (!x11.window_manager.full_screen) {
+        const Time time = mark_with_server(x11, deadline);
+        // GLFW makes a window that a window manager manages already one
+        // that none may manage: the one that does is told to let it go,
+        // or it would place it among its own at its next layout.
+        if (on_its_own && read_wm_state(x11) == WithdrawnState) {
+            take_focus(x11, time);
+            XFlush(x11.display);
+            return true;
+        }
+        XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));
+        XFlush(x11.display);
+        wait_until(x11, deadline, [&] { return window_manager_let_go(x11); });
+        carry_on_alone(x11, find_monitor_area(), time);
+        x11.on_its_own = false;
+        return true;
+    }
+    if (!on_its_own) {
         ask_full_screen_and_focus(x11, mark_with_server(x11, deadline));
         return true;
     }
@@ -400,7 +454,9 @@ void x11_make_window_full_screen(Desktop& desktop) {
         XSelectInput(x11.display, x11.root, attributes.your_event_mask | StructureNotifyMask);
     }
     x11.window_manager = find_window_manager(x11);
-    if (x11.window_manager != None) x11.monitor = find_monitor_area();
+    if (!x11.window_manager.running) return;
+    if (!x11.window_manager.full_screen) be_managed(x11);
+    x11.monitor = find_monitor_area();
 }
 
 void x11_follow_desktop(Desktop& desktop) {
@@ -412,19 +468,19 @@ void x11_follow_desktop(Desktop& desktop) {
     if (x11.display == nullptr) return;
     // One that came, or took over from another at once, is asked for full
     // screen and the focus.
-    const Window running = find_window_manager(x11);
-    if (running != x11.window_manager) {
+    const WindowManager running = find_window_manager(x11);
+    if (!same_window_manager(running, x11.window_manager)) {
         x11.window_manager = running;
         // One that has just come may throw away what came while it started
         // (openbox drops a map request then): the next look asks once more.
-        if (running != None && !be_managed(x11) && x11.refused_by != running) {
+        if (running.running && !be_managed(x11) && !same_window_manager(x11.refused_by, running)) {
             x11.refused_by = running;
-            x11.window_manager = None;
+            x11.window_manager.running = false;
         }
     }
     // Where the window comes back after a fight; with no window manager,
     // it stays where it is.
-    if (x11.window_manager != None) x11.monitor = find_monitor_area();
+    if (x11.window_manager.running) x11.monitor = find_monitor_area();
 }
 
 // A compositing manager owns this selection (EWMH).
@@ -437,10 +493,11 @@ void x11_make_way_for_fight(Desktop& desktop, const MenuPicture& menu) {
     X11Desktop& x11 = record(desktop);
     // Whether a window manager runs is known as of the menu's last picture:
     // asking now would keep a tap waiting.
-    x11.withdrawn = x11.display != nullptr && x11.window_manager != None;
+    x11.withdrawn = x11.display != nullptr && x11.window_manager.running;
     if (!x11.withdrawn) return;
     wait_for_pointer_buttons_up(x11);
     if (menu.same_after) keep_picture(x11, menu);
+    give_focus_back(x11);
     XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));
     XFlush(x11.display);
 }
@@ -463,7 +520,7 @@ bool x11_come_back_after_fight(Desktop& desktop) {
         // was stopped meets the map asked of it last time only now, and
         // must pass it by.
         if (x11.on_its_own) {
-            let_window_manager_manage(x11, true);
+            let_window_manager_manage(x11, x11.window_manager.full_screen);
             x11.on_its_own = false;
         }
         start_mapping_again(x11, x11.monitor, deadline);
@@ -480,7 +537,13 @@ bool x11_come_back_after_fight(Desktop& desktop) {
             place_on_monitor(x11, area);
             x11.monitor = area;
         }
-        if (x11.window_manager != None) {
+        if (x11.window_manager.running && !x11.window_manager.full_screen) {
+            // It passed the map by: the window covers its monitor itself.
+            drop_picture(x11);
+            glfwPollEvents();
+            take_focus(x11, end);
+            XFlush(x11.display);
+        } else if (x11.window_manager.running) {
             if (!finish_mapping_again(x11, area, end, deadline)) carry_on_alone(x11, area, end);
         } else {
             cover_monitor(x11, area);
@@ -500,7 +563,7 @@ void x11_leave_screen(Desktop& desktop) {
     // window go. Tearing the graphics down meanwhile would hold up the
     // window manager and the X server, and the menu would stay in sight for
     // as long.
-    if (x11.window_manager == None) return;
+    if (!x11.window_manager.running) return;
     wait_for_frame_gone(x11, Clock::now() + FRAME_GONE_LIMIT);
     // The teardown keeps the X server busy for a few milliseconds (the
     // software renderer's shared image is let go of there): the desktop

@@ -213,8 +213,8 @@ mutant no_x11_desktop_taken_for_x11 scripts/with-desktop.sh \
   '[kwin_no_x11]="window_manager composites no_x11 ' '[kwin_no_x11]="window_manager composites ' \
   'e2e\.kwin_no_x11\.wayland_round_trip$'
 mutant screen_never_shot scripts/with-desktop.sh \
-  '[openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=root"' \
-  '[openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=none"' \
+  '[openbox]="window_manager reparents ewmh client_list full_screen input=xtest absolute_pointer shot=root"' \
+  '[openbox]="window_manager reparents ewmh client_list full_screen input=xtest absolute_pointer shot=none"' \
   'e2e\.openbox\.round_trip$'
 # Window managers that come and go.
 mutant dead_wm_check_window_trusted menu/desktop.cpp \

@@ -367,7 +367,7 @@ case_window_manager_ends() { # goes|killed
     # dies with it untouched: the window must map itself again.
     kill -STOP "$QEROVIN_WM_PID"
     desktop_request wm_check "$term"
-    wait_for "the window manager's check to be stale" wm_gone
+    wait_for "the window manager's check to be stale" wm_check_stale
     type_line 4
     wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
     kill -KILL "$QEROVIN_WM_PID"
