@@ -37,6 +37,7 @@ struct X11Atoms {
     Atom net_wm_user_time = None;
     Atom net_supporting_wm_check = None;
     Atom net_supported = None;
+    Atom net_client_list = None;
     Atom wm_s = None;       // the window manager's selection, WM_Sn (ICCCM)
     Atom net_wm_bypass_compositor = None;
     Atom net_wm_cm = None;  // the compositing manager's selection, _NET_WM_CM_Sn

@@ -31,6 +31,7 @@ void intern_atoms(X11Desktop& x11) {
         {"_NET_WM_USER_TIME", &atoms.net_wm_user_time},
         {"_NET_SUPPORTING_WM_CHECK", &atoms.net_supporting_wm_check},
         {"_NET_SUPPORTED", &atoms.net_supported},
+        {"_NET_CLIENT_LIST", &atoms.net_client_list},
         {window_manager.c_str(), &atoms.wm_s},
         {"_NET_WM_BYPASS_COMPOSITOR", &atoms.net_wm_bypass_compositor},
         {compositor.c_str(), &atoms.net_wm_cm},

@@ -168,6 +168,30 @@ bool shown_full_screen(const X11Desktop& x11, const MonitorArea& area) {
            attributes.height == area.height;
 }
 
+// At its monitor's place as well as its size, and among the windows the
+// window manager lists, where it keeps a list (EWMH).
+bool fully_full_screen(const X11Desktop& x11, const MonitorArea& area) {
+    int x = 0, y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(x11.display, x11.window, x11.root, 0, 0, &x, &y, &child) || x != area.x ||
+        y != area.y) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool listed = true;
+    if (XGetWindowProperty(x11.display, x11.root, x11.atoms.net_client_list, 0, 65536, False, XA_WINDOW, &type,
+                           &format, &count, &left, &data) == Success &&
+        type == XA_WINDOW && format == 32) {
+        const Window* windows = reinterpret_cast<const Window*>(data);
+        listed = std::find(windows, windows + count, x11.window) != windows + count;
+    }
+    if (data != nullptr) XFree(data);
+    return listed && shown_full_screen(x11, area);
+}
+
 // Waits, until `deadline`, for `done()`. It is asked on each Expose (the
 // window is on the screen), every QUEUE_LOOK_INTERVAL, and at first if
 // `ask_at_first`: not on every event the window manager's work brings,
@@ -307,7 +331,11 @@ void take_focus(X11Desktop& x11, Time time) {
     int revert = 0;
     XGetInputFocus(x11.display, &focus, &revert);
     if (focus != x11.window) x11.focus_taken_from = focus;
+    // Refused (BadMatch) while the window is not viewable yet.
+    XErrorHandler previous = XSetErrorHandler(ignore_error);
     XSetInputFocus(x11.display, x11.window, RevertToParent, time);
+    XSync(x11.display, False);
+    XSetErrorHandler(previous);
 }
 
 // Gives the keyboard back to the window it was taken from, if that is still
@@ -360,6 +388,18 @@ void carry_on_alone(X11Desktop& x11, const MonitorArea& area, Time time) {
 bool finish_mapping_again(X11Desktop& x11, const MonitorArea& area, Time time, Clock::time_point deadline) {
     const bool shown = wait_asking_on_exposures(x11, deadline, true, [&] { return shown_full_screen(x11, area); });
     if (!shown && !viewable(x11)) return false;
+    // A window manager that took full screen from the property as it
+    // managed the window may not do all it does for a window put full
+    // screen: awesome's default configuration still places it as any
+    // other, into its work area under its panel; i3 leaves it off its list
+    // of the windows it manages. Asked to leave full screen and come back
+    // to it, each does it all.
+    if (shown && !fully_full_screen(x11, area)) {
+        send_to_window_manager(x11, x11.atoms.net_wm_state, 0, static_cast<long>(x11.atoms.net_wm_state_fullscreen), 0, 1);
+        send_to_window_manager(x11, x11.atoms.net_wm_state, 1, static_cast<long>(x11.atoms.net_wm_state_fullscreen), 0, 1);
+        XFlush(x11.display);
+        wait_asking_on_exposures(x11, deadline, true, [&] { return fully_full_screen(x11, area); });
+    }
     drop_picture(x11);
     // GLFW is told of the full size before the first picture is drawn.
     glfwPollEvents();
@@ -468,7 +508,16 @@ void x11_follow_desktop(Desktop& desktop) {
     if (x11.display == nullptr) return;
     // One that came, or took over from another at once, is asked for full
     // screen and the focus.
-    const WindowManager running = find_window_manager(x11);
+    WindowManager running = find_window_manager(x11);
+    // One that has just come may not have named itself yet (openbox takes
+    // the selection first): what it offers is judged once it has, or
+    // once it is clear that it does not.
+    if (running.running && running.check == None && !same_window_manager(running, x11.window_manager)) {
+        wait_until(x11, Clock::now() + WAY_BACK_LIMIT, [&] {
+            running = find_window_manager(x11);
+            return !running.running || running.check != None;
+        });
+    }
     if (!same_window_manager(running, x11.window_manager)) {
         x11.window_manager = running;
         // One that has just come may throw away what came while it started
