@@ -95,6 +95,9 @@ desktops=(
 #                       the game window is managed; without it, the window
 #                       covers the screen itself, one that no window
 #                       manager manages, as GLFW puts it full screen there
+#   click_to_focus      it grabs the pointer's buttons on the windows it
+#                       manages, to focus the one clicked: stopped, it
+#                       holds every click
 #   composites          a compositing manager draws the screen (on X11, it
 #                       owns _NET_WM_CM_S0)
 #   focus_stealing_prevention
@@ -126,8 +129,8 @@ declare -A traits=(
   [mutter_x11]="window_manager reparents ewmh client_list full_screen composites input=xtest absolute_pointer shot=root"
   [test_wm]="window_manager reparents ewmh client_list full_screen focus_stealing_prevention logs_requests input=xtest absolute_pointer shot=root"
   [xmonad]="window_manager input=xtest absolute_pointer shot=root"
-  [awesome]="window_manager reparents ewmh client_list full_screen input=xtest absolute_pointer shot=root"
-  [i3]="window_manager reparents ewmh client_list full_screen input=xtest absolute_pointer shot=root"
+  [awesome]="window_manager reparents ewmh client_list full_screen click_to_focus input=xtest absolute_pointer shot=root"
+  [i3]="window_manager reparents ewmh client_list full_screen click_to_focus input=xtest absolute_pointer shot=root"
   [mutter]="window_manager reparents ewmh client_list full_screen composites input=remote_desktop shot=window"
   [kwin]="window_manager reparents ewmh client_list full_screen composites input=xtest absolute_pointer shot=window"
   [mutter_no_x11]="window_manager composites no_x11 input=remote_desktop shot=none"
