@@ -217,6 +217,17 @@ mutant screen_never_shot scripts/with-desktop.sh \
   '[openbox]="window_manager reparents ewmh client_list full_screen input=xtest absolute_pointer shot=none"' \
   'e2e\.openbox\.round_trip$'
 # Window managers that come and go.
+# A window manager that names itself nowhere (xmonad's default), taken for
+# none; the keyboard kept by the window that took it itself; full screen
+# taken from the property and not asked again (i3 leaves the window off
+# its list).
+mutant unnamed_wm_taken_for_none menu/x11_window_manager.cpp \
+  'found.running = found.owner != None || redirected(x11);' 'found.running = found.owner != None;' \
+  'e2e\.xmonad\.round_trip$'
+mutant focus_never_given_back menu/x11_way_round.cpp $'    give_focus_back(x11);\n' '' 'e2e\.xmonad\.round_trip$'
+mutant full_screen_not_asked_again menu/x11_way_round.cpp \
+  $'        send_to_window_manager(x11, x11.atoms.net_wm_state, 0, static_cast<long>(x11.atoms.net_wm_state_fullscreen), 0, 1);\n' \
+  '' 'e2e\.i3\.round_trip$'
 mutant dead_wm_check_window_trusted menu/desktop.cpp \
   'running = wm != None && supporting_window(display, wm, check) == wm;' \
   'running = wm != None;' 'window_manager_(goes|killed)$'
