@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the console combat with libFuzzer for a bounded time.
 #
-# Usage: scripts/fuzz.sh [SECONDS] [SEEDS]   (default 60, tests/fuzz/corpus)
+# Usage: scripts/fuzz.sh [SECONDS] [SEEDS]   (default 60, at least 1; tests/fuzz/corpus)
 #
 # Builds the combat_fuzz target with clang in build-fuzz/ (address and
 # undefined-behaviour sanitizers on), then fuzzes from a copy of the SEEDS
@@ -12,9 +12,11 @@
 set -euo pipefail
 
 seconds=${1:-60}
-case $seconds in
-  '' | *[!0-9]*) echo "fuzz: SECONDS must be a whole number, not '$seconds'" >&2; exit 2 ;;
-esac
+# 0 would be libFuzzer's "no limit".
+if [[ ! $seconds =~ ^0*[1-9][0-9]*$ ]]; then
+  echo "fuzz: SECONDS must be a positive whole number, not '$seconds'" >&2
+  exit 2
+fi
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-fuzz

@@ -5,7 +5,7 @@
 #
 # Usage: scripts/mutants.sh [FUZZ_SECONDS] [SEEDS]
 #        scripts/mutants.sh --check [BUILD_DIR]
-#   FUZZ_SECONDS  fuzzing time per copy (default 60)
+#   FUZZ_SECONDS  fuzzing time per copy, at least 1 (default 60)
 #   SEEDS         seed directory for the fuzzer (default tests/fuzz/corpus;
 #                 an empty directory shows what the fuzzer finds unaided)
 #   --check       builds and runs nothing: tells whether every copy still
@@ -41,7 +41,8 @@ if [ "${1:-}" = --check ]; then
   set --
 fi
 seconds=${1:-60}
-[[ $seconds =~ ^[0-9]+$ ]] || { echo "mutants: FUZZ_SECONDS must be a whole number" >&2; exit 2; }
+# scripts/fuzz.sh refuses 0, which libFuzzer would take for no limit.
+[[ $seconds =~ ^0*[1-9][0-9]*$ ]] || { echo "mutants: FUZZ_SECONDS must be a positive whole number" >&2; exit 2; }
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seeds=${2:+$(cd "$2" && pwd)}
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2}
@@ -144,24 +145,24 @@ mutant focus_stays_after_a_fight menu/main_menu.cpp \
   'e2e\.keyboard$'
 # The window round a fight.
 mutant close_request_in_fight_forgotten menu/main_menu.cpp \
-  'if (come_back_after_fight()) running = false;' 'come_back_after_fight();' 'close_mid_fight$'
-mutant idle_menu_spins menu/desktop.cpp 'int timeout_ms = -1;' 'int timeout_ms = 0;' 'e2e\.idle$'
+  'if (come_back_after_fight(desktop)) running = false;' 'come_back_after_fight(desktop);' 'close_mid_fight$'
+mutant idle_menu_spins menu/x11_presses.cpp 'int timeout_ms = -1;' 'int timeout_ms = 0;' 'e2e\.idle$'
 # Where a press was made, with no pointer motion taken.
-mutant press_places_never_read menu/desktop.cpp \
-  $'    place_coming_presses(places);\n' $'    place_coming_presses({});\n' 'window_tests$'
+mutant press_places_never_read menu/x11_presses.cpp \
+  'place_coming_presses(read_queue(x11).presses);' 'place_coming_presses({});' 'window_tests$'
 mutant unread_press_placed_where_pointer_was menu/window_events.cpp \
   'press.unplaced = events.ask_for_unplaced;' 'press.unplaced = false;' 'window_tests$'
-mutant pointer_motion_taken menu/desktop.cpp \
+mutant pointer_motion_taken menu/x11_presses.cpp \
   'attributes.your_event_mask & ~PointerMotionMask' 'attributes.your_event_mask' 'window_tests$'
-mutant no_activation_asked_after_fight menu/desktop.cpp \
-  $'    send_to_window_manager(game, atom(display, "_NET_ACTIVE_WINDOW"), 1, user_time, None, 0);\n' '' \
+mutant no_activation_asked_after_fight menu/x11_way_round.cpp \
+  $'    send_to_window_manager(x11, x11.atoms.net_active_window, 1, user_time, None, 0);\n' '' \
   'round_trip$'
 # A new picture each fight, the one before never freed.
-mutant kept_picture_never_freed menu/desktop.cpp \
+mutant kept_picture_never_freed menu/x11_kept_picture.cpp \
   'if (kept.pixmap == None) {' 'if (true) {' 'quick_fights$'
 # Native Wayland: where a press right after the pointer entered lands,
 # full screen again after a fight, the first frame at the screen's size.
-mutant wayland_enter_axes_swapped menu/desktop.cpp \
+mutant wayland_enter_axes_swapped menu/wayland_desktop.cpp \
   'place_pointer(wl_fixed_to_double(x), wl_fixed_to_double(y));' \
   'place_pointer(wl_fixed_to_double(y), wl_fixed_to_double(x));' 'kwin_no_x11\.wayland_round_trip$'
 mutant wayland_enter_x_dropped menu/window_events.cpp \
@@ -171,16 +172,17 @@ mutant wayland_enter_y_dropped menu/window_events.cpp \
   $'    events.pointer_x = x;\n    events.pointer_y = y;\n}\n\nvoid place_coming_presses' \
   $'    events.pointer_x = x;\n    static_cast<void>(y);\n}\n\nvoid place_coming_presses' \
   'kwin_no_x11\.wayland_round_trip$'
-mutant wayland_not_full_screen_after_fight menu/desktop.cpp \
+mutant wayland_not_full_screen_after_fight menu/wayland_desktop.cpp \
   'glfwSetWindowMonitor(window, monitor, 0, 0, size.width, size.height, size.refresh_rate);' \
   'static_cast<void>(size);' \
   '_no_x11\.wayland_round_trip$'
 mutant wayland_first_frame_at_start_size menu/main.cpp \
-  $'    choose_first_window_size(width, height);\n' '' '_no_x11\.wayland_round_trip$'
-mutant wayland_seat_never_released menu/main.cpp $'    let_go_of_pointer();\n' '' '_no_x11\.wayland_round_trip$'
+  $'    choose_first_window_size(desktop, width, height);\n' '' '_no_x11\.wayland_round_trip$'
+mutant wayland_seat_never_released menu/wayland_desktop.cpp \
+  $'    let_go_of_pointer(record(desktop));\n' '' '_no_x11\.wayland_round_trip$'
 # What the game makes on the Wayland connection itself, left behind: only
 # the sanitizers see it (mutter's case; KWin's lets GLFW's leak pass).
-mutant wayland_registry_never_destroyed menu/desktop.cpp \
+mutant wayland_registry_never_destroyed menu/wayland_desktop.cpp \
   $'    wl_registry_destroy(registry);\n' '' 'mutter_no_x11\.wayland_round_trip$' sanitize
 # The harness: mutants.sh --check itself.
 mutant check_passes_a_copy_that_does_not_apply scripts/mutants.sh \
@@ -228,30 +230,46 @@ mutant focus_never_given_back menu/x11_way_round.cpp $'    give_focus_back(x11);
 mutant full_screen_not_asked_again menu/x11_way_round.cpp \
   $'        send_to_window_manager(x11, x11.atoms.net_wm_state, 0, static_cast<long>(x11.atoms.net_wm_state_fullscreen), 0, 1);\n' \
   '' 'e2e\.i3\.round_trip$'
-mutant dead_wm_check_window_trusted menu/desktop.cpp \
-  'running = wm != None && supporting_window(display, wm, check) == wm;' \
-  'running = wm != None;' 'window_manager_(goes|killed)$'
-mutant any_live_window_taken_for_wm_check menu/desktop.cpp \
-  'running = wm != None && supporting_window(display, wm, check) == wm;' \
-  'XWindowAttributes named; running = wm != None && XGetWindowAttributes(display, wm, &named) != 0;' \
+mutant dead_wm_check_window_trusted menu/x11_window_manager.cpp \
+  'const bool running = wm != None && supporting_window(x11, wm) == wm;' \
+  'const bool running = wm != None;' 'window_manager_(goes|killed)$'
+mutant any_live_window_taken_for_wm_check menu/x11_window_manager.cpp \
+  'const bool running = wm != None && supporting_window(x11, wm) == wm;' \
+  'XWindowAttributes named; const bool running = wm != None && XGetWindowAttributes(x11.display, wm, &named) != 0;' \
   'window_manager_killed$'
-mutant quit_deaf_to_the_frame menu/desktop.cpp \
-  $'        XSelectInput(game.display, frame.window, StructureNotifyMask);\n' '' 'quit_frame_held$'
-mutant quit_before_the_frame_goes menu/desktop.cpp \
-  'wait_for_frame_gone(game, std::chrono::milliseconds(200));' \
-  'wait_for_frame_gone(game, std::chrono::milliseconds(0));' 'quit_frame_held$'
-mutant lost_map_not_made_again menu/desktop.cpp \
-  $'            place_on_monitor(game, area);\n            XMapRaised(game.display, game.window);\n' \
-  $'            place_on_monitor(game, area);\n' 'window_manager_killed$'
-mutant lost_placing_not_made_again menu/desktop.cpp \
-  $'            place_on_monitor(game, area);\n            XMapRaised(game.display, game.window);\n' \
-  $'            XMapRaised(game.display, game.window);\n' 'window_manager_killed$'
-mutant desktop_asked_after_first_fight_only menu/desktop.cpp \
-  $'        window_manager_seen = window_manager_running(game);\n        window_manager_just_asked = true;' \
-  $'        static const Window first_answer = window_manager_running(game);\n        window_manager_seen = first_answer;\n        window_manager_just_asked = true;' \
+mutant quit_deaf_to_the_frame menu/x11_way_round.cpp \
+  $'        XSelectInput(x11.display, x11.leaving_frame, StructureNotifyMask);\n' '' 'quit_frame_held$'
+mutant quit_before_the_frame_goes menu/x11_way_round.cpp \
+  'wait_for_frame_gone(x11, Clock::now() + FRAME_GONE_LIMIT);' \
+  'wait_for_frame_gone(x11, Clock::now());' 'quit_frame_held$'
+mutant lost_map_not_made_again menu/x11_way_round.cpp \
+  $'    place_on_monitor(x11, area);\n    XMapRaised(x11.display, x11.window);\n    drop_picture(x11);\n' \
+  $'    place_on_monitor(x11, area);\n    drop_picture(x11);\n' 'window_manager_killed$'
+mutant lost_placing_not_made_again menu/x11_way_round.cpp \
+  $'    place_on_monitor(x11, area);\n    XMapRaised(x11.display, x11.window);\n    drop_picture(x11);\n' \
+  $'    XMapRaised(x11.display, x11.window);\n    drop_picture(x11);\n' 'window_manager_killed$'
+mutant desktop_asked_after_first_fight_only menu/x11_way_round.cpp \
+  $'        x11.window_manager = find_window_manager(x11);\n        x11.window_manager_just_asked = true;' \
+  $'        static const Window first_answer = find_window_manager(x11);\n        x11.window_manager = first_answer;\n        x11.window_manager_just_asked = true;' \
   'window_manager_replaced$'
-mutant desktop_followed_until_first_fight_only menu/desktop.cpp \
-  $'        window_manager_just_asked = false;\n' '' 'window_manager_replaced$'
+mutant desktop_followed_until_first_fight_only menu/x11_way_round.cpp \
+  $'        x11.window_manager_just_asked = false;\n' '' 'window_manager_replaced$'
+# The way back has one deadline, past which the window carries on alone
+# (e2e window_manager_hangs stops the window manager during the fight); a
+# window manager that came and dropped the first map is asked once more.
+mutant way_back_waits_each_their_own_limit menu/x11_way_round.cpp \
+  'wait_asking_on_exposures(x11, deadline, true,' \
+  'wait_asking_on_exposures(x11, Clock::now() + WAY_BACK_LIMIT, true,' 'window_manager_hangs$'
+mutant never_carries_on_alone menu/x11_way_round.cpp \
+  'if (!finish_mapping_again(x11, area, end, deadline)) carry_on_alone(x11, area, end);' \
+  'finish_mapping_again(x11, area, end, deadline);' 'window_manager_hangs$'
+mutant refusing_window_manager_not_asked_again menu/x11_way_round.cpp \
+  $'            x11.refused_by = running;\n            x11.window_manager = None;\n' \
+  $'            x11.refused_by = running;\n' 'window_manager_comes$'
+# Not listed: a mark's answer taken from an older mark (read_queue's serial
+# test dropped) fails no case. A GLFW poll takes each answer before the next
+# mark is sent, unless a wait for one timed out, as behind a server grab
+# held past the way back's deadline, which no case makes.
 
 # The scripts and the setup: the harness scripts' statuses, test.sh's
 # passes, apt_get, find_mirror and debian/rules.
@@ -312,12 +330,12 @@ mutant escape_only_before_first_fight menu/desktop.cpp \
 mutant other_buttons_press menu/window_events.cpp \
   'if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) return;' \
   'if (action != GLFW_PRESS) return;' 'window_tests$'
-mutant other_buttons_press_places_kept menu/desktop.cpp \
+mutant other_buttons_press_places_kept menu/x11_protocol.cpp \
   ' && event->xbutton.button == Button1) {' ') {' 'window_tests$'
-mutant high_button_shift_unguarded menu/desktop.cpp \
+mutant high_button_shift_unguarded menu/x11_protocol.cpp \
   'button >= Button1 && button <= Button5 ? Button1Mask << (button - Button1) : 0' \
   'Button1Mask << (button - Button1)' 'window_tests$'
-mutant unplugged_monitor_used_after_fight menu/desktop.cpp \
+mutant unplugged_monitor_used_after_fight menu/wayland_desktop.cpp \
   $'    }\n    return glfwGetPrimaryMonitor();' $'    }\n    return monitor;' \
   'monitor_unplugged$'
 mutant info_log_never_shown menu/main.cpp \
@@ -327,51 +345,59 @@ mutant info_log_by_default menu/main.cpp \
 
 # What the window tells the window manager (ICCCM, EWMH): played on the
 # test window manager (tests/e2e/test_wm.c), where real ones let it pass.
-mutant map_before_let_go menu/desktop.cpp \
-  'wait_until(game, std::chrono::seconds(1), [&] { return let_go(game); });' 'let_go(game);' \
+mutant map_before_let_go menu/x11_way_round.cpp \
+  'wait_until(x11, deadline, [&] { return window_manager_let_go(x11); });' 'window_manager_let_go(x11);' \
   'test_wm\.quick_fights$'
-mutant shown_before_normal menu/desktop.cpp \
-  'return wm_state(game) == NormalState &&' 'return' 'test_wm\.round_trip$'
-mutant full_screen_by_property_only menu/desktop.cpp \
-  $'    send_to_window_manager(game, atom(display, "_NET_WM_STATE"), 1,\n' \
-  $'    if (false) send_to_window_manager(game, atom(display, "_NET_WM_STATE"), 1,\n' \
+mutant shown_before_normal menu/x11_way_round.cpp \
+  'return read_wm_state(x11) == NormalState &&' 'return' 'test_wm\.round_trip$'
+mutant full_screen_by_property_only menu/x11_way_round.cpp \
+  'send_to_window_manager(x11, x11.atoms.net_wm_state, 1,' \
+  'if (false) send_to_window_manager(x11, x11.atoms.net_wm_state, 1,' \
   'test_wm\.round_trip$'
-mutant full_screen_by_message_only menu/desktop.cpp \
-  'PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 1);' \
-  'PropModeReplace, reinterpret_cast<unsigned char*>(&fullscreen), 0);' 'test_wm\.window_manager_told$'
-mutant state_source_as_second_state menu/desktop.cpp \
-  '"_NET_WM_STATE_FULLSCREEN")), 0, 1);' '"_NET_WM_STATE_FULLSCREEN")), 1, 0);' \
+mutant full_screen_by_message_only menu/x11_way_round.cpp \
+  $'    set_item(x11.display, x11.window, x11.atoms.net_wm_state, XA_ATOM,\n             static_cast<long>(x11.atoms.net_wm_state_fullscreen));\n' \
+  $'    XChangeProperty(x11.display, x11.window, x11.atoms.net_wm_state, XA_ATOM, 32, PropModeReplace, nullptr, 0);\n' \
   'test_wm\.window_manager_told$'
-mutant activation_at_time_0 menu/desktop.cpp \
-  '"_NET_ACTIVE_WINDOW"), 1, user_time, None, 0);' '"_NET_ACTIVE_WINDOW"), 1, 0, None, 0);' \
+mutant state_source_as_second_state menu/x11_way_round.cpp \
+  'static_cast<long>(x11.atoms.net_wm_state_fullscreen), 0, 1);' \
+  'static_cast<long>(x11.atoms.net_wm_state_fullscreen), 1, 0);' \
+  'test_wm\.window_manager_told$'
+mutant activation_at_time_0 menu/x11_way_round.cpp \
+  'x11.atoms.net_active_window, 1, user_time, None, 0);' 'x11.atoms.net_active_window, 1, 0, None, 0);' \
   'test_wm\.round_trip$'
-mutant user_time_never_set menu/desktop.cpp \
-  $'    XChangeProperty(display, game.window, atom(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32,\n                    PropModeReplace, reinterpret_cast<unsigned char*>(&user_time), 1);\n' '' \
+mutant user_time_never_set menu/x11_way_round.cpp \
+  $'    set_item(x11.display, x11.window, x11.atoms.net_wm_user_time, XA_CARDINAL, user_time);\n' '' \
   'test_wm\.window_manager_told$'
-mutant compositor_bypassed menu/desktop.cpp 'long composite = 2;' 'long composite = 1;' 'e2e\.menu$'
-mutant bypass_deleted menu/desktop.cpp \
-  $'    XChangeProperty(game.display, game.window, atom(game.display, "_NET_WM_BYPASS_COMPOSITOR"),\n                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&composite), 1);\n' \
-  $'    XDeleteProperty(game.display, game.window, atom(game.display, "_NET_WM_BYPASS_COMPOSITOR"));\n    static_cast<void>(composite);\n' \
+mutant compositor_bypassed menu/x11_way_round.cpp \
+  'x11.atoms.net_wm_bypass_compositor, XA_CARDINAL, 2);' 'x11.atoms.net_wm_bypass_compositor, XA_CARDINAL, 1);' \
+  'e2e\.menu$'
+mutant bypass_deleted menu/x11_way_round.cpp \
+  $'    set_item(x11.display, x11.window, x11.atoms.net_wm_bypass_compositor, XA_CARDINAL, 2);\n' \
+  $'    XDeleteProperty(x11.display, x11.window, x11.atoms.net_wm_bypass_compositor);\n' \
   'e2e\.menu$'
 
 # The picture kept for the way back: a child window let go of once the
 # window is back, and no picture of a menu that changes (one pixmap for
 # all fights: kept_picture_never_freed, above).
 mutant picture_kept_though_menu_changed menu/main_menu.cpp \
-  'const bool unchanged = !focus.shown || focus.button == PLAY;' 'const bool unchanged = true;' \
+  '{!focus.shown || focus.button == PLAY, buttons_area(menu),' '{true, buttons_area(menu),' \
   'kept_picture$'
-mutant picture_window_never_destroyed menu/desktop.cpp \
-  $'        XDestroyWindow(game.display, kept.part);\n' '' 'kept_picture$'
+mutant picture_window_never_destroyed menu/x11_kept_picture.cpp \
+  $'        XDestroyWindow(x11.display, kept.part);\n' '' 'kept_picture$'
+# Nor a picture of which part was not the window's own to copy (another
+# client's window covered it).
+mutant picture_shown_though_covered menu/x11_kept_picture.cpp \
+  ' || news.picture_covered || ' ' || ' 'kept_picture_covered$'
 # The picture kept across a change of the screen's size, the menu laid
 # out for the old one.
-mutant screen_resize_unheard menu/desktop.cpp \
+mutant screen_resize_unheard menu/x11_way_round.cpp \
   'attributes.your_event_mask | StructureNotifyMask' 'attributes.your_event_mask' 'e2e\.screen_size$'
 # A dialog the window manager started detached, out of the desktop's tree.
 mutant detached_dialog_unseen tests/e2e/lib.sh \
   $'    ! carries_desktop_mark "$pid" || dialogs+=" $(ps -o pid=,args= -p "$pid")"\n' $'    :\n' \
   'e2e_harness$'
 # The idle menu woken by a short timeout, not by events.
-mutant idle_menu_wakes_each_ms menu/desktop.cpp 'int timeout_ms = -1;' 'int timeout_ms = 1;' 'e2e\.idle$'
+mutant idle_menu_wakes_each_ms menu/x11_presses.cpp 'int timeout_ms = -1;' 'int timeout_ms = 1;' 'e2e\.idle$'
 
 # QEROVIN_MUTANTS, a regular expression, plays only the copies whose names
 # match it (the real code still first, against the cases they name): for

@@ -10,7 +10,7 @@
 #                    than the tree defines, and fails on a skip under CI
 #   fuzz             scripts/fuzz.sh fails, saying FAILED, on a copy of the
 #                    combat with a rule broken, from a seed that breaks it,
-#                    and passes on the real one
+#                    and passes on the real one; it refuses 0 seconds
 #   apt_lock_as_user tests/apt_lock_test.sh fails, not skips, for a user
 #                    who cannot be root
 set -euo pipefail
@@ -195,6 +195,10 @@ check_fuzz() {
   # A fight whose enemies die of damage beyond their health.
   cp tests/fuzz/corpus/frail_kills_both_then_spends_the_last_mana "$work/seeds/"
   export CMAKE_BUILD_PARALLEL_LEVEL=2 TMPDIR=$work/tmp
+  # libFuzzer would take 0 seconds for no limit at all.
+  run timeout 60 bash "$tree/scripts/fuzz.sh" 0 "$work/seeds"
+  [ "$status" -eq 2 ] || { show; fail "fuzz.sh 0 exited $status, not 2 (a usage error)"; }
+  echo "ok: fuzz.sh refuses 0 seconds"
   run timeout 300 bash "$tree/scripts/fuzz.sh" 1 "$work/seeds"
   if [ "$status" -ne 0 ] || ! grep -q '^fuzz: no crash found' "$work/out"; then
     show
