@@ -120,6 +120,9 @@ struct X11Desktop {
     KeptPicture kept;
     // The request that sent the last mark (x11_way_round.cpp).
     unsigned long mark_request = 0;
+    // The request that mapped the window again last, under a window
+    // manager: what it says of the window's place comes after it.
+    unsigned long map_request = 0;
     // The window that had the keyboard when the window took it itself
     // (with no window manager to give it): it gets it back as the window
     // makes way for a fight.
@@ -142,6 +145,9 @@ struct QueueNews {
     Time mark_time = CurrentTime;       // ...with its time
     bool frame_gone = false;            // the leaving frame unmapped or destroyed
     bool screen_resized = false;        // a ConfigureNotify of the root
+    // The window manager said where the window is since it was mapped
+    // again (a ConfigureNotify it sent, ICCCM 4.1.5).
+    bool placed = false;
     bool picture_answered = false;      // the copy into the kept picture is done...
     bool picture_covered = false;       // ...and part of it was not the window's own
 };

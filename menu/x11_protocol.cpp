@@ -139,6 +139,9 @@ Bool note_event(Display*, XEvent* event, XPointer arg) {
         case ConfigureNotify:
             if (event->xconfigure.window == x11.root && event->xconfigure.event == x11.root) {
                 news.screen_resized = true;
+            } else if (event->xconfigure.window == x11.window && event->xconfigure.send_event &&
+                       x11.map_request != 0 && event->xconfigure.serial >= x11.map_request) {
+                news.placed = true;
             }
             break;
         case GraphicsExpose:

@@ -308,6 +308,7 @@ void start_mapping_again(X11Desktop& x11, const MonitorArea& area, Clock::time_p
     // screen when it let it go; it comes back at full size already.
     place_on_monitor(x11, area);
     hang_picture(x11, area);
+    x11.map_request = NextRequest(x11.display);
     XMapRaised(x11.display, x11.window);
     XFlush(x11.display);
 }
@@ -383,11 +384,26 @@ void carry_on_alone(X11Desktop& x11, const MonitorArea& area, Time time) {
 }
 
 // Once the window manager has the window mapped again, asks for it to be
-// focused, as of `time`, the player's last word. False if the window is
-// still off the screen at the deadline, nothing asked.
-bool finish_mapping_again(X11Desktop& x11, const MonitorArea& area, Time time, Clock::time_point deadline) {
-    const bool shown = wait_asking_on_exposures(x11, deadline, true, [&] { return shown_full_screen(x11, area); });
-    if (!shown && !viewable(x11)) return false;
+// focused, as of `time`, the player's last word; `placed`: the window
+// manager has said where it put the window already. False if, at the
+// deadline, the window is still off the screen, or on it but not taken in
+// by the window manager, nothing asked.
+bool finish_mapping_again(X11Desktop& x11, const MonitorArea& area, Time time, Clock::time_point deadline,
+                          bool placed) {
+    // A window manager may still place the window after it says Normal
+    // (awesome moves it into its work area then): the window is judged
+    // once the window manager has also said where it is, as each one that
+    // frames it says when it takes it in (ICCCM 4.1.5).
+    bool shown = false;
+    wait_asking_on_exposures(x11, deadline, true, [&] {
+        placed = placed || read_queue(x11).placed;
+        shown = shown_full_screen(x11, area);
+        return shown && placed;
+    });
+    // A window manager stopped during the fight may meet the map asked of
+    // it then only once it goes on, after this way back's map: it takes
+    // the window in and lets it go again, on the screen and lost to it.
+    if (!shown && (!viewable(x11) || read_wm_state(x11) != NormalState)) return false;
     // A window manager that took full screen from the property as it
     // managed the window may not do all it does for a window put full
     // screen: awesome's default configuration still places it as any
@@ -420,20 +436,26 @@ bool be_managed(X11Desktop& x11) {
     // One that offers no full screen leaves the window covering its
     // monitor itself; it takes the keyboard itself.
     if (!x11.window_manager.full_screen) {
-        const Time time = mark_with_server(x11, deadline);
         // GLFW makes a window that a window manager manages already one
         // that none may manage: the one that does is told to let it go,
         // or it would place it among its own at its next layout.
-        if (on_its_own && read_wm_state(x11) == WithdrawnState) {
+        const bool managed = !on_its_own || read_wm_state(x11) != WithdrawnState;
+        if (managed) {
+            XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));
+            XFlush(x11.display);
+            wait_until(x11, deadline, [&] { return window_manager_let_go(x11); });
+        }
+        // Marked once it has let go: letting the window go, it gave the
+        // keyboard to one of its own (xmonad does), as of a later time
+        // than any mark made before, and the server takes no older focus.
+        const Time time = mark_with_server(x11, deadline);
+        if (managed) {
+            carry_on_alone(x11, find_monitor_area(), time);
+            x11.on_its_own = false;
+        } else {
             take_focus(x11, time);
             XFlush(x11.display);
-            return true;
         }
-        XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));
-        XFlush(x11.display);
-        wait_until(x11, deadline, [&] { return window_manager_let_go(x11); });
-        carry_on_alone(x11, find_monitor_area(), time);
-        x11.on_its_own = false;
         return true;
     }
     if (!on_its_own) {
@@ -445,7 +467,7 @@ bool be_managed(X11Desktop& x11) {
     const Time time = mark_with_server(x11, deadline);
     const MonitorArea area = find_monitor_area();
     start_mapping_again(x11, area, deadline);
-    if (finish_mapping_again(x11, area, time, deadline)) return true;
+    if (finish_mapping_again(x11, area, time, deadline, false)) return true;
     carry_on_alone(x11, area, time);
     return false;
 }
@@ -576,6 +598,9 @@ bool x11_come_back_after_fight(Desktop& desktop) {
         wait_asking_on_exposures(x11, deadline, false, [&] { return viewable(x11); });
     }
     const Time end = wait_for_mark(x11, deadline);
+    // What the window manager said of the window's place is looked for
+    // before the fight's input is dropped with the rest of the queue.
+    const bool placed = x11.withdrawn && read_queue(x11).placed;
     if (drop_fight_input()) return true;
     if (x11.withdrawn) {
         x11.window_manager = find_window_manager(x11);
@@ -593,7 +618,7 @@ bool x11_come_back_after_fight(Desktop& desktop) {
             take_focus(x11, end);
             XFlush(x11.display);
         } else if (x11.window_manager.running) {
-            if (!finish_mapping_again(x11, area, end, deadline)) carry_on_alone(x11, area, end);
+            if (!finish_mapping_again(x11, area, end, deadline, placed)) carry_on_alone(x11, area, end);
         } else {
             cover_monitor(x11, area);
         }
