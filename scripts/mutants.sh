@@ -363,9 +363,10 @@ mutant map_before_let_go menu/x11_way_round.cpp \
   'test_wm\.quick_fights$'
 mutant shown_before_normal menu/x11_way_round.cpp \
   'return read_wm_state(x11) == NormalState &&' 'return' 'test_wm\.round_trip$'
-mutant full_screen_by_property_only menu/x11_way_round.cpp \
-  $'itself.\n    send_to_window_manager(x11, x11.atoms.net_wm_state, 1,' \
-  $'itself.\n    if (false) send_to_window_manager(x11, x11.atoms.net_wm_state, 1,' \
+# Every message that adds a state adds none: the second ask of full screen
+# (finish_mapping_again) would make up for the first alone.
+mutant full_screen_by_property_only menu/x11_window_manager.cpp \
+  'event.xclient.data.l[1] = l1;' 'event.xclient.data.l[1] = type == x11.atoms.net_wm_state && l0 == 1 ? 0 : l1;' \
   'test_wm\.round_trip$'
 mutant full_screen_by_message_only menu/x11_way_round.cpp \
   $'    set_item(x11.display, x11.window, x11.atoms.net_wm_state, XA_ATOM,\n             static_cast<long>(x11.atoms.net_wm_state_fullscreen));\n' \
