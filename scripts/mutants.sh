@@ -236,11 +236,9 @@ mutant focus_taken_as_of_before_the_let_go menu/x11_way_round.cpp \
   $'        const bool managed = !on_its_own || read_wm_state(x11) != WithdrawnState;\n        if (managed) {\n            XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));\n            XFlush(x11.display);\n            wait_until(x11, deadline, [&] { return window_manager_let_go(x11); });\n        }\n        // Marked once it has let go: letting the window go, it gave the\n        // keyboard to one of its own (xmonad does), as of a later time\n        // than any mark made before, and the server takes no older focus.\n        const Time time = mark_with_server(x11, deadline);\n' \
   $'        const Time time = mark_with_server(x11, deadline);\n        const bool managed = !on_its_own || read_wm_state(x11) != WithdrawnState;\n        if (managed) {\n            XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));\n            XFlush(x11.display);\n            wait_until(x11, deadline, [&] { return window_manager_let_go(x11); });\n        }\n' \
   'e2e\.xmonad\.kept_picture_covered$'
-# Not listed: a window back on the screen at the deadline but not taken in
-# by the window manager (WM_STATE not Normal) trusted as managed fails no
-# case but by chance: window_manager_hangs meets it only when the window
-# manager, let go on, is slower to reach the map asked while it was
-# stopped than the next fight is to end.
+mutant lost_map_trusted menu/x11_way_round.cpp \
+  'if (!shown && (!viewable(x11) || read_wm_state(x11) != NormalState)) return false;' \
+  'if (!shown && !viewable(x11)) return false;' 'test_wm\.window_manager_hangs$'
 mutant dead_wm_check_window_trusted menu/x11_window_manager.cpp \
   'found.running = found.owner != None || redirected(x11);' \
   'found.running = found.owner != None || redirected(x11) || supporting_window(x11, x11.root) != None;' \

@@ -71,8 +71,9 @@ desktops=(
   "awesome       x11"
   "i3            x11"
   # tests/e2e/test_wm.c (QEROVIN_TEST_WM, built): slow to let a withdrawn
-  # window go and to say a window mapped again is Normal, full screen only
-  # by the client message, and focus-stealing prevention by user time
+  # window go and to say a window mapped again is Normal, and to go on
+  # after a stop, full screen only by the client message, and
+  # focus-stealing prevention by user time
   "test_wm       x11 test_wm"
   "mutter        xwayland" # GNOME's compositor
   "kwin          xwayland" # KDE's (kwin_wayland --virtual)
@@ -295,7 +296,7 @@ on_xvfb() { # desktop command...
         XDG_CONFIG_HOME=$work/config exec i3
         ;;
       test_wm)
-        exec "$QEROVIN_TEST_WM" --slow-let-go 400 --slow-normal 300 \
+        exec "$QEROVIN_TEST_WM" --slow-let-go 400 --slow-normal 300 --slow-to-go-on 400 \
             --fullscreen-by-message-only --focus-stealing-prevention
         ;;
     esac >>"$work/wm.log" 2>&1 &
