@@ -36,9 +36,29 @@ struct X11Atoms {
     Atom net_active_window = None;
     Atom net_wm_user_time = None;
     Atom net_supporting_wm_check = None;
+    Atom net_supported = None;
+    Atom net_client_list = None;
+    Atom wm_s = None;       // the window manager's selection, WM_Sn (ICCCM)
     Atom net_wm_bypass_compositor = None;
     Atom net_wm_cm = None;  // the compositing manager's selection, _NET_WM_CM_Sn
     Atom mark = None;       // the game's own, for marks (x11_way_round.cpp)
+};
+
+// The window manager that runs, as far as the window can tell, and what it
+// offers. Whether one runs is ICCCM's question (someone redirects the
+// root's map requests); EWMH's check window only says which one it is, and
+// not every window manager has one.
+struct WindowManager {
+    bool running = false;
+    Window check = None;  // its EWMH check window, if it names one
+    Window owner = None;  // WM_Sn's owner, if it takes the selection
+    // Tells apart two that have neither: counts the times a window manager
+    // was seen to come where none ran.
+    unsigned long comings = 0;
+    // It puts a window full screen when asked (EWMH's _NET_WM_STATE_FULLSCREEN).
+    // Where it does not, the window covers its monitor itself, one that no
+    // window manager may manage, as GLFW puts it full screen there.
+    bool full_screen = false;
 };
 
 // Where the window's monitor is on the screen.
@@ -82,13 +102,13 @@ struct X11Desktop {
     int depth = 0;
     unsigned long red_mask = 0, green_mask = 0, blue_mask = 0;
     X11Atoms atoms;
-    // The window manager that ran when the window last looked (its check
-    // window; None for none): asked whenever the picture may have changed
-    // at the menu, and after each fight.
-    Window window_manager = None;
+    // The window manager that ran when the window last looked: asked
+    // whenever the picture may have changed at the menu, and after each
+    // fight.
+    WindowManager window_manager;
     // The window manager that came and did not map the window when it
     // was first asked.
-    Window refused_by = None;
+    WindowManager refused_by;
     // Asked after the fight just over: the menu's first picture need not
     // ask again.
     bool window_manager_just_asked = false;
@@ -104,6 +124,13 @@ struct X11Desktop {
     KeptPicture kept;
     // The request that sent the last mark (x11_way_round.cpp).
     unsigned long mark_request = 0;
+    // The request that mapped the window again last, under a window
+    // manager: what it says of the window's place comes after it.
+    unsigned long map_request = 0;
+    // The window that had the keyboard when the window took it itself
+    // (with no window manager to give it): it gets it back as the window
+    // makes way for a fight.
+    Window focus_taken_from = None;
     // The window manager's frame the window leaves on Quit.
     Window leaving_frame = None;
 };
@@ -122,6 +149,9 @@ struct QueueNews {
     Time mark_time = CurrentTime;       // ...with its time
     bool frame_gone = false;            // the leaving frame unmapped or destroyed
     bool screen_resized = false;        // a ConfigureNotify of the root
+    // The window manager said where the window is since it was mapped
+    // again (a ConfigureNotify it sent, ICCCM 4.1.5).
+    bool placed = false;
     bool picture_answered = false;      // the copy into the kept picture is done...
     bool picture_covered = false;       // ...and part of it was not the window's own
 };
@@ -165,8 +195,10 @@ bool wait_until(const X11Desktop& x11, Clock::time_point deadline, Done done) {
 //----------------------------------------------------------------------------
 // x11_window_manager.cpp
 //----------------------------------------------------------------------------
-// The check window of the window manager that runs, or None.
-Window find_window_manager(const X11Desktop& x11);
+// The window manager that runs now; what it offers is asked again only of
+// one other than the one known.
+WindowManager find_window_manager(const X11Desktop& x11);
+bool same_window_manager(const WindowManager& a, const WindowManager& b);
 // What the window manager says of the window in WM_STATE (ICCCM):
 // NormalState, IconicState, or WithdrawnState, also when there is none.
 long read_wm_state(const X11Desktop& x11);

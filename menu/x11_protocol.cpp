@@ -11,6 +11,7 @@
 void intern_atoms(X11Desktop& x11) {
     // _NET_WM_CM_Sn names the screen.
     const std::string compositor = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x11.display));
+    const std::string window_manager = "WM_S" + std::to_string(DefaultScreen(x11.display));
     X11Atoms& atoms = x11.atoms;
     struct Named {
         const char* name;
@@ -29,6 +30,9 @@ void intern_atoms(X11Desktop& x11) {
         {"_NET_ACTIVE_WINDOW", &atoms.net_active_window},
         {"_NET_WM_USER_TIME", &atoms.net_wm_user_time},
         {"_NET_SUPPORTING_WM_CHECK", &atoms.net_supporting_wm_check},
+        {"_NET_SUPPORTED", &atoms.net_supported},
+        {"_NET_CLIENT_LIST", &atoms.net_client_list},
+        {window_manager.c_str(), &atoms.wm_s},
         {"_NET_WM_BYPASS_COMPOSITOR", &atoms.net_wm_bypass_compositor},
         {compositor.c_str(), &atoms.net_wm_cm},
         {"_COMBAT_QEROVIN_MARK", &atoms.mark},
@@ -135,6 +139,9 @@ Bool note_event(Display*, XEvent* event, XPointer arg) {
         case ConfigureNotify:
             if (event->xconfigure.window == x11.root && event->xconfigure.event == x11.root) {
                 news.screen_resized = true;
+            } else if (event->xconfigure.window == x11.window && event->xconfigure.send_event &&
+                       x11.map_request != 0 && event->xconfigure.serial >= x11.map_request) {
+                news.placed = true;
             }
             break;
         case GraphicsExpose:

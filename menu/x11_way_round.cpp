@@ -210,6 +210,30 @@ bool shown_full_screen(const X11Desktop& x11, const MonitorArea& area) {
            attributes.height == area.height;
 }
 
+// At its monitor's place as well as its size, and among the windows the
+// window manager lists, where it keeps a list (EWMH).
+bool fully_full_screen(const X11Desktop& x11, const MonitorArea& area) {
+    int x = 0, y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(x11.display, x11.window, x11.root, 0, 0, &x, &y, &child) || x != area.x ||
+        y != area.y) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool listed = true;
+    if (XGetWindowProperty(x11.display, x11.root, x11.atoms.net_client_list, 0, 65536, False, XA_WINDOW, &type,
+                           &format, &count, &left, &data) == Success &&
+        type == XA_WINDOW && format == 32) {
+        const Window* windows = reinterpret_cast<const Window*>(data);
+        listed = std::find(windows, windows + count, x11.window) != windows + count;
+    }
+    if (data != nullptr) XFree(data);
+    return listed && shown_full_screen(x11, area);
+}
+
 // Waits, until `deadline`, for `done()`. It is asked on each Expose (the
 // window is on the screen), every QUEUE_LOOK_INTERVAL, and at first if
 // `ask_at_first`: not on every event the window manager's work brings,
@@ -326,6 +350,7 @@ void start_mapping_again(X11Desktop& x11, const MonitorArea& area, Clock::time_p
     // screen when it let it go; it comes back at full size already.
     place_on_monitor(x11, area);
     hang_picture(x11, area);
+    x11.map_request = NextRequest(x11.display);
     XMapRaised(x11.display, x11.window);
     XFlush(x11.display);
 }
@@ -341,6 +366,42 @@ void cover_monitor(X11Desktop& x11, const MonitorArea& area) {
     XFlush(x11.display);
 }
 
+// The window takes the keyboard itself, as of `time`, the player's last
+// word (ICCCM 4.1.7), noting from which window, which gets it back as the
+// window makes way for the next fight.
+void take_focus(X11Desktop& x11, Time time) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x11.display, &focus, &revert);
+    if (focus != x11.window) x11.focus_taken_from = focus;
+    // Refused (BadMatch) while the window is not viewable yet.
+    XErrorHandler previous = XSetErrorHandler(ignore_error);
+    XSetInputFocus(x11.display, x11.window, RevertToParent, time);
+    XSync(x11.display, False);
+    XSetErrorHandler(previous);
+}
+
+// Gives the keyboard back to the window it was taken from, if that is still
+// on the screen and the window still has it: with no window manager that
+// focuses windows as they come and go, nobody else would.
+void give_focus_back(X11Desktop& x11) {
+    const Window back = x11.focus_taken_from;
+    x11.focus_taken_from = None;
+    if (back == None || back == PointerRoot) return;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x11.display, &focus, &revert);
+    if (focus != x11.window) return;
+    // The window may be gone any moment.
+    XErrorHandler previous = XSetErrorHandler(ignore_error);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x11.display, back, &attributes) && attributes.map_state == IsViewable) {
+        XSetInputFocus(x11.display, back, RevertToPointerRoot, CurrentTime);
+    }
+    XSync(x11.display, False);
+    XSetErrorHandler(previous);
+}
+
 // Past the deadline, with the window still off the screen: the window
 // manager does not answer (it hangs, or holds the server). The window then
 // maps itself, where no window manager may redirect it, covering the
@@ -351,6 +412,8 @@ void carry_on_alone(X11Desktop& x11, const MonitorArea& area, Time time) {
     TraceLog(LOG_INFO, "DESKTOP: the window manager has not shown the window in time: it shows itself");
     let_window_manager_manage(x11, false);
     if (parent_of(x11.display, x11.window) == x11.root) {
+        // A border a window manager gave it would shift it off its monitor.
+        XSetWindowBorderWidth(x11.display, x11.window, 0);
         place_on_monitor(x11, area);
     } else if (area.width > 0 && area.height > 0) {
         XMoveResizeWindow(x11.display, x11.window, 0, 0, static_cast<unsigned>(area.width),
@@ -358,17 +421,44 @@ void carry_on_alone(X11Desktop& x11, const MonitorArea& area, Time time) {
     }
     XMapRaised(x11.display, x11.window);
     drop_picture(x11);
-    XSetInputFocus(x11.display, x11.window, RevertToParent, time);
+    take_focus(x11, time);
     XFlush(x11.display);
     x11.on_its_own = true;
 }
 
 // Once the window manager has the window mapped again, asks for it to be
-// focused, as of `time`, the player's last word. False if the window is
-// still off the screen at the deadline, nothing asked.
-bool finish_mapping_again(X11Desktop& x11, const MonitorArea& area, Time time, Clock::time_point deadline) {
-    const bool shown = wait_asking_on_exposures(x11, deadline, true, [&] { return shown_full_screen(x11, area); });
-    if (!shown && !viewable(x11)) return false;
+// focused, as of `time`, the player's last word; `placed`: the window
+// manager has said where it put the window already. False if, at the
+// deadline, the window is still off the screen, or on it but not taken in
+// by the window manager, nothing asked.
+bool finish_mapping_again(X11Desktop& x11, const MonitorArea& area, Time time, Clock::time_point deadline,
+                          bool placed) {
+    // A window manager may still place the window after it says Normal
+    // (awesome moves it into its work area then): the window is judged
+    // once the window manager has also said where it is, as each one that
+    // frames it says when it takes it in (ICCCM 4.1.5).
+    bool shown = false;
+    wait_asking_on_exposures(x11, deadline, true, [&] {
+        placed = placed || read_queue(x11).placed;
+        shown = shown_full_screen(x11, area);
+        return shown && placed;
+    });
+    // A window manager stopped during the fight may meet the map asked of
+    // it then only once it goes on, after this way back's map: it takes
+    // the window in and lets it go again, on the screen and lost to it.
+    if (!shown && (!viewable(x11) || read_wm_state(x11) != NormalState)) return false;
+    // A window manager that took full screen from the property as it
+    // managed the window may not do all it does for a window put full
+    // screen: awesome's default configuration still places it as any
+    // other, into its work area under its panel; i3 leaves it off its list
+    // of the windows it manages. Asked to leave full screen and come back
+    // to it, each does it all.
+    if (shown && !fully_full_screen(x11, area)) {
+        send_to_window_manager(x11, x11.atoms.net_wm_state, 0, static_cast<long>(x11.atoms.net_wm_state_fullscreen), 0, 1);
+        send_to_window_manager(x11, x11.atoms.net_wm_state, 1, static_cast<long>(x11.atoms.net_wm_state_fullscreen), 0, 1);
+        XFlush(x11.display);
+        wait_asking_on_exposures(x11, deadline, true, [&] { return fully_full_screen(x11, area); });
+    }
     drop_picture(x11);
     // GLFW is told of the full size before the first picture is drawn.
     glfwPollEvents();
@@ -385,7 +475,33 @@ bool finish_mapping_again(X11Desktop& x11, const MonitorArea& area, Time time, C
 bool be_managed(X11Desktop& x11) {
     const Clock::time_point deadline = Clock::now() + WAY_BACK_LIMIT;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x11.display, x11.window, &attributes) || !attributes.override_redirect) {
+    const bool on_its_own = XGetWindowAttributes(x11.display, x11.window, &attributes) && attributes.override_redirect;
+    // One that offers no full screen leaves the window covering its
+    // monitor itself; it takes the keyboard itself.
+    if (!x11.window_manager.full_screen) {
+        // GLFW makes a window that a window manager manages already one
+        // that none may manage: the one that does is told to let it go,
+        // or it would place it among its own at its next layout.
+        const bool managed = !on_its_own || read_wm_state(x11) != WithdrawnState;
+        if (managed) {
+            XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));
+            XFlush(x11.display);
+            wait_until(x11, deadline, [&] { return window_manager_let_go(x11); });
+        }
+        // Marked once it has let go: letting the window go, it gave the
+        // keyboard to one of its own (xmonad does), as of a later time
+        // than any mark made before, and the server takes no older focus.
+        const Time time = mark_with_server(x11, deadline);
+        if (managed) {
+            carry_on_alone(x11, find_monitor_area(), time);
+            x11.on_its_own = false;
+        } else {
+            take_focus(x11, time);
+            XFlush(x11.display);
+        }
+        return true;
+    }
+    if (!on_its_own) {
         ask_full_screen_and_focus(x11, mark_with_server(x11, deadline));
         return true;
     }
@@ -394,7 +510,7 @@ bool be_managed(X11Desktop& x11) {
     const Time time = mark_with_server(x11, deadline);
     const MonitorArea area = find_monitor_area();
     start_mapping_again(x11, area, deadline);
-    if (finish_mapping_again(x11, area, time, deadline)) return true;
+    if (finish_mapping_again(x11, area, time, deadline, false)) return true;
     carry_on_alone(x11, area, time);
     return false;
 }
@@ -443,7 +559,9 @@ void x11_make_window_full_screen(Desktop& desktop) {
         XSelectInput(x11.display, x11.root, attributes.your_event_mask | StructureNotifyMask);
     }
     x11.window_manager = find_window_manager(x11);
-    if (x11.window_manager != None) x11.monitor = find_monitor_area();
+    if (!x11.window_manager.running) return;
+    if (!x11.window_manager.full_screen) be_managed(x11);
+    x11.monitor = find_monitor_area();
 }
 
 void x11_follow_desktop(Desktop& desktop) {
@@ -455,19 +573,28 @@ void x11_follow_desktop(Desktop& desktop) {
     if (x11.display == nullptr) return;
     // One that came, or took over from another at once, is asked for full
     // screen and the focus.
-    const Window running = find_window_manager(x11);
-    if (running != x11.window_manager) {
+    WindowManager running = find_window_manager(x11);
+    // One that has just come may not have named itself yet (openbox takes
+    // the selection first): what it offers is judged once it has, or
+    // once it is clear that it does not.
+    if (running.running && running.check == None && !same_window_manager(running, x11.window_manager)) {
+        wait_until(x11, Clock::now() + WAY_BACK_LIMIT, [&] {
+            running = find_window_manager(x11);
+            return !running.running || running.check != None;
+        });
+    }
+    if (!same_window_manager(running, x11.window_manager)) {
         x11.window_manager = running;
         // One that has just come may throw away what came while it started
         // (openbox drops a map request then): the next look asks once more.
-        if (running != None && !be_managed(x11) && x11.refused_by != running) {
+        if (running.running && !be_managed(x11) && !same_window_manager(x11.refused_by, running)) {
             x11.refused_by = running;
-            x11.window_manager = None;
+            x11.window_manager.running = false;
         }
     }
     // Where the window comes back after a fight; with no window manager,
     // it stays where it is.
-    if (x11.window_manager != None) x11.monitor = find_monitor_area();
+    if (x11.window_manager.running) x11.monitor = find_monitor_area();
 }
 
 // A compositing manager owns this selection (EWMH).
@@ -480,10 +607,11 @@ void x11_make_way_for_fight(Desktop& desktop, const MenuPicture& menu) {
     X11Desktop& x11 = record(desktop);
     // Whether a window manager runs is known as of the menu's last picture:
     // asking now would keep a tap waiting.
-    x11.withdrawn = x11.display != nullptr && x11.window_manager != None;
+    x11.withdrawn = x11.display != nullptr && x11.window_manager.running;
     if (!x11.withdrawn) return;
     wait_for_pointer_buttons_up(x11);
     if (menu.same_after) keep_picture(x11, menu);
+    give_focus_back(x11);
     XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));
     XFlush(x11.display);
 }
@@ -506,17 +634,20 @@ bool x11_come_back_after_fight(Desktop& desktop) {
         // was stopped meets the map asked of it last time only now, and
         // must pass it by.
         if (x11.on_its_own) {
-            let_window_manager_manage(x11, true);
+            let_window_manager_manage(x11, x11.window_manager.full_screen);
             x11.on_its_own = false;
         }
         start_mapping_again(x11, x11.monitor, deadline);
         wait_asking_on_exposures(x11, deadline, false, [&] { return viewable(x11); });
     }
     const Time end = wait_for_mark(x11, deadline);
-    // On a bare server the window stayed where it was: a screen that
-    // changed size meanwhile is followed now, before the poll that drops
-    // the fight's input hands GLFW the window's new size.
-    if (!x11.withdrawn) follow_screen_size(x11, read_queue(x11));
+    // One look at the queue before the poll that drops the fight's input
+    // with the rest of it: on a bare server a screen that changed size
+    // meanwhile is followed now, so that the poll hands GLFW the window's
+    // new size; what the window manager said of the window's place is kept.
+    const QueueNews before_drop = read_queue(x11);
+    if (!x11.withdrawn) follow_screen_size(x11, before_drop);
+    const bool placed = x11.withdrawn && before_drop.placed;
     if (drop_fight_input()) return true;
     if (x11.withdrawn) {
         x11.window_manager = find_window_manager(x11);
@@ -527,8 +658,14 @@ bool x11_come_back_after_fight(Desktop& desktop) {
             place_on_monitor(x11, area);
             x11.monitor = area;
         }
-        if (x11.window_manager != None) {
-            if (!finish_mapping_again(x11, area, end, deadline)) carry_on_alone(x11, area, end);
+        if (x11.window_manager.running && !x11.window_manager.full_screen) {
+            // It passed the map by: the window covers its monitor itself.
+            drop_picture(x11);
+            glfwPollEvents();
+            take_focus(x11, end);
+            XFlush(x11.display);
+        } else if (x11.window_manager.running) {
+            if (!finish_mapping_again(x11, area, end, deadline, placed)) carry_on_alone(x11, area, end);
         } else {
             cover_monitor(x11, area);
         }
@@ -547,7 +684,7 @@ void x11_leave_screen(Desktop& desktop) {
     // window go. Tearing the graphics down meanwhile would hold up the
     // window manager and the X server, and the menu would stay in sight for
     // as long.
-    if (x11.window_manager == None) return;
+    if (!x11.window_manager.running) return;
     wait_for_frame_gone(x11, Clock::now() + FRAME_GONE_LIMIT);
     // The teardown keeps the X server busy for a few milliseconds (the
     // software renderer's shared image is let go of there): the desktop
@@ -558,8 +695,9 @@ void x11_leave_screen(Desktop& desktop) {
 }  // namespace
 
 void follow_screen_size(X11Desktop& x11, const QueueNews& news) {
-    // A window manager places the windows it manages itself.
-    if (!news.screen_resized || x11.window_manager != None) return;
+    // A window manager places the windows it manages itself; one that puts
+    // no window full screen leaves the window covering its monitor itself.
+    if (!news.screen_resized || (x11.window_manager.running && x11.window_manager.full_screen)) return;
     place_on_monitor(x11, find_monitor_on_screen(x11));
     XSync(x11.display, False);
 }

@@ -2,6 +2,8 @@
 // what it says of the game window.
 #include "menu/x11_desktop.h"
 
+#include <algorithm>
+
 #define Font XFont
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -20,17 +22,59 @@ bool on_root(const X11Desktop& x11) { return parent_of(x11.display, x11.window) 
 
 }  // namespace
 
-// A window manager that replaces another at once has a check window of its
-// own. Every request here is answered, so an error one causes is handled
-// by the time it returns, with no XSync on either side.
-Window find_window_manager(const X11Desktop& x11) {
+namespace {
+
+// Someone redirects the root's map requests: only a window manager does,
+// and only one at a time (ICCCM 4.1.2). Held by the server, this cannot go
+// stale as a property left behind does.
+bool redirected(const X11Desktop& x11) {
+    XWindowAttributes root;
+    return XGetWindowAttributes(x11.display, x11.root, &root) &&
+           (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// The root's _NET_SUPPORTED names the full-screen state (EWMH).
+bool offers_full_screen(const X11Desktop& x11) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool offered = false;
+    if (XGetWindowProperty(x11.display, x11.root, x11.atoms.net_supported, 0, 4096, False, XA_ATOM, &type,
+                           &format, &count, &left, &data) == Success &&
+        type == XA_ATOM && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        offered = std::find(atoms, atoms + count, x11.atoms.net_wm_state_fullscreen) != atoms + count;
+    }
+    if (data != nullptr) XFree(data);
+    return offered;
+}
+
+}  // namespace
+
+bool same_window_manager(const WindowManager& a, const WindowManager& b) {
+    return a.running == b.running && a.check == b.check && a.owner == b.owner && a.comings == b.comings;
+}
+
+// Every request here is answered, so an error one causes is handled by the
+// time it returns, with no XSync on either side.
+WindowManager find_window_manager(const X11Desktop& x11) {
+    const WindowManager& known = x11.window_manager;
+    WindowManager found;
+    found.comings = known.comings;
+    found.owner = XGetSelectionOwner(x11.display, x11.atoms.wm_s);
+    found.running = found.owner != None || redirected(x11);
+    if (!found.running) return found;
+    if (!known.running) ++found.comings;
     XErrorHandler previous = XSetErrorHandler(ignore_error);
     // A window manager that has gone leaves the property behind; the
     // window it names then no longer points at itself.
-    const Window wm = supporting_window(x11, x11.root);
-    const bool running = wm != None && supporting_window(x11, wm) == wm;
+    const Window check = supporting_window(x11, x11.root);
+    if (check != None && supporting_window(x11, check) == check) found.check = check;
     XSetErrorHandler(previous);
-    return running ? wm : None;
+    found.full_screen = same_window_manager(found, known) ? known.full_screen
+                                                          : found.check != None && offers_full_screen(x11);
+    return found;
 }
 
 long read_wm_state(const X11Desktop& x11) {

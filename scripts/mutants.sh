@@ -224,16 +224,37 @@ mutant no_x11_desktop_taken_for_x11 scripts/with-desktop.sh \
   '[kwin_no_x11]="window_manager composites no_x11 ' '[kwin_no_x11]="window_manager composites ' \
   'e2e\.kwin_no_x11\.wayland_round_trip$'
 mutant screen_never_shot scripts/with-desktop.sh \
-  '[openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=root"' \
-  '[openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=none"' \
+  '[openbox]="window_manager reparents ewmh client_list full_screen input=xtest absolute_pointer shot=root"' \
+  '[openbox]="window_manager reparents ewmh client_list full_screen input=xtest absolute_pointer shot=none"' \
   'e2e\.openbox\.round_trip$'
 # Window managers that come and go.
+# A window manager that names itself nowhere (xmonad's default), taken for
+# none; the keyboard kept by the window that took it itself; full screen
+# taken from the property and not asked again (i3 leaves the window off
+# its list).
+mutant unnamed_wm_taken_for_none menu/x11_window_manager.cpp \
+  'found.running = found.owner != None || redirected(x11);' 'found.running = found.owner != None;' \
+  'e2e\.xmonad\.round_trip$'
+mutant focus_never_given_back menu/x11_way_round.cpp $'    give_focus_back(x11);\n' '' 'e2e\.xmonad\.round_trip$'
+mutant full_screen_not_asked_again menu/x11_way_round.cpp \
+  $'        send_to_window_manager(x11, x11.atoms.net_wm_state, 0, static_cast<long>(x11.atoms.net_wm_state_fullscreen), 0, 1);\n' \
+  '' 'e2e\.i3\.round_trip$'
+mutant placing_not_waited_for menu/x11_way_round.cpp 'return shown && placed;' 'return shown;' \
+  'e2e\.awesome\.quick_fights$'
+mutant focus_taken_as_of_before_the_let_go menu/x11_way_round.cpp \
+  $'        const bool managed = !on_its_own || read_wm_state(x11) != WithdrawnState;\n        if (managed) {\n            XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));\n            XFlush(x11.display);\n            wait_until(x11, deadline, [&] { return window_manager_let_go(x11); });\n        }\n        // Marked once it has let go: letting the window go, it gave the\n        // keyboard to one of its own (xmonad does), as of a later time\n        // than any mark made before, and the server takes no older focus.\n        const Time time = mark_with_server(x11, deadline);\n' \
+  $'        const Time time = mark_with_server(x11, deadline);\n        const bool managed = !on_its_own || read_wm_state(x11) != WithdrawnState;\n        if (managed) {\n            XWithdrawWindow(x11.display, x11.window, DefaultScreen(x11.display));\n            XFlush(x11.display);\n            wait_until(x11, deadline, [&] { return window_manager_let_go(x11); });\n        }\n' \
+  'e2e\.xmonad\.kept_picture_covered$'
+mutant lost_map_trusted menu/x11_way_round.cpp \
+  'if (!shown && (!viewable(x11) || read_wm_state(x11) != NormalState)) return false;' \
+  'if (!shown && !viewable(x11)) return false;' 'test_wm\.window_manager_hangs$'
 mutant dead_wm_check_window_trusted menu/x11_window_manager.cpp \
-  'const bool running = wm != None && supporting_window(x11, wm) == wm;' \
-  'const bool running = wm != None;' 'window_manager_(goes|killed)$'
+  'found.running = found.owner != None || redirected(x11);' \
+  'found.running = found.owner != None || redirected(x11) || supporting_window(x11, x11.root) != None;' \
+  'window_manager_(goes|killed)$'
 mutant any_live_window_taken_for_wm_check menu/x11_window_manager.cpp \
-  'const bool running = wm != None && supporting_window(x11, wm) == wm;' \
-  'XWindowAttributes named; const bool running = wm != None && XGetWindowAttributes(x11.display, wm, &named) != 0;' \
+  'found.running = found.owner != None || redirected(x11);' \
+  'const Window named = supporting_window(x11, x11.root); XWindowAttributes named_attributes; found.running = found.owner != None || redirected(x11) || (named != None && XGetWindowAttributes(x11.display, named, &named_attributes) != 0);' \
   'window_manager_killed$'
 mutant quit_deaf_to_the_frame menu/x11_way_round.cpp \
   $'        XSelectInput(x11.display, x11.leaving_frame, StructureNotifyMask);\n' '' 'quit_frame_held$'
@@ -256,13 +277,13 @@ mutant desktop_followed_until_first_fight_only menu/x11_way_round.cpp \
 # (e2e window_manager_hangs stops the window manager during the fight); a
 # window manager that came and dropped the first map is asked once more.
 mutant way_back_waits_each_their_own_limit menu/x11_way_round.cpp \
-  'wait_asking_on_exposures(x11, deadline, true,' \
-  'wait_asking_on_exposures(x11, Clock::now() + WAY_BACK_LIMIT, true,' 'window_manager_hangs$'
+  $'wait_asking_on_exposures(x11, deadline, true, [&] {\n' \
+  $'wait_asking_on_exposures(x11, Clock::now() + WAY_BACK_LIMIT, true, [&] {\n' 'window_manager_hangs$'
 mutant never_carries_on_alone menu/x11_way_round.cpp \
-  'if (!finish_mapping_again(x11, area, end, deadline)) carry_on_alone(x11, area, end);' \
-  'finish_mapping_again(x11, area, end, deadline);' 'window_manager_hangs$'
+  'if (!finish_mapping_again(x11, area, end, deadline, placed)) carry_on_alone(x11, area, end);' \
+  'finish_mapping_again(x11, area, end, deadline, placed);' 'window_manager_hangs$'
 mutant refusing_window_manager_not_asked_again menu/x11_way_round.cpp \
-  $'            x11.refused_by = running;\n            x11.window_manager = None;\n' \
+  $'            x11.refused_by = running;\n            x11.window_manager.running = false;\n' \
   $'            x11.refused_by = running;\n' 'window_manager_comes$'
 # Not listed: a mark's answer taken from an older mark (read_queue's serial
 # test dropped) fails no case. A GLFW poll takes each answer before the next
@@ -360,21 +381,23 @@ mutant wayland_missing_features_warned menu/game_log.cpp \
 # What the window tells the window manager (ICCCM, EWMH): played on the
 # test window manager (tests/e2e/test_wm.c), where real ones let it pass.
 mutant map_before_let_go menu/x11_way_round.cpp \
-  'wait_until(x11, deadline, [&] { return window_manager_let_go(x11); });' 'window_manager_let_go(x11);' \
+  $'    wait_until(x11, deadline, [&] { return window_manager_let_go(x11); });\n    // A window manager forgets' \
+  $'    window_manager_let_go(x11);\n    // A window manager forgets' \
   'test_wm\.quick_fights$'
 mutant shown_before_normal menu/x11_way_round.cpp \
   'return read_wm_state(x11) == NormalState &&' 'return' 'test_wm\.round_trip$'
-mutant full_screen_by_property_only menu/x11_way_round.cpp \
-  'send_to_window_manager(x11, x11.atoms.net_wm_state, 1,' \
-  'if (false) send_to_window_manager(x11, x11.atoms.net_wm_state, 1,' \
+# Every message that adds a state adds none: the second ask of full screen
+# (finish_mapping_again) would make up for the first alone.
+mutant full_screen_by_property_only menu/x11_window_manager.cpp \
+  'event.xclient.data.l[1] = l1;' 'event.xclient.data.l[1] = type == x11.atoms.net_wm_state && l0 == 1 ? 0 : l1;' \
   'test_wm\.round_trip$'
 mutant full_screen_by_message_only menu/x11_way_round.cpp \
   $'    set_item(x11.display, x11.window, x11.atoms.net_wm_state, XA_ATOM,\n             static_cast<long>(x11.atoms.net_wm_state_fullscreen));\n' \
   $'    XChangeProperty(x11.display, x11.window, x11.atoms.net_wm_state, XA_ATOM, 32, PropModeReplace, nullptr, 0);\n' \
   'test_wm\.window_manager_told$'
 mutant state_source_as_second_state menu/x11_way_round.cpp \
-  'static_cast<long>(x11.atoms.net_wm_state_fullscreen), 0, 1);' \
-  'static_cast<long>(x11.atoms.net_wm_state_fullscreen), 1, 0);' \
+  $'itself.\n    send_to_window_manager(x11, x11.atoms.net_wm_state, 1, static_cast<long>(x11.atoms.net_wm_state_fullscreen), 0, 1);' \
+  $'itself.\n    send_to_window_manager(x11, x11.atoms.net_wm_state, 1, static_cast<long>(x11.atoms.net_wm_state_fullscreen), 1, 0);' \
   'test_wm\.window_manager_told$'
 mutant activation_at_time_0 menu/x11_way_round.cpp \
   'x11.atoms.net_active_window, 1, user_time, None, 0);' 'x11.atoms.net_active_window, 1, 0, None, 0);' \
@@ -409,7 +432,7 @@ mutant screen_resize_unheard menu/x11_way_round.cpp \
 # On a bare server the window left at the screen's old size, after a fight
 # or at the menu.
 mutant bare_resize_unfollowed_after_fight menu/x11_way_round.cpp \
-  'if (!x11.withdrawn) follow_screen_size(x11, read_queue(x11));' '' 'e2e\.screen_size_bare$'
+  'if (!x11.withdrawn) follow_screen_size(x11, before_drop);' '' 'e2e\.screen_size_bare$'
 mutant bare_resize_unfollowed_at_menu menu/x11_presses.cpp \
   '    follow_screen_size(x11, news);' '' 'e2e\.screen_size_bare$'
 # A dialog the window manager started detached, out of the desktop's tree.

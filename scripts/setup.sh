@@ -8,7 +8,7 @@
 #    compiler, CMake and the X11 and GL headers; to test and package also
 #    clang, GoogleTest, Google Benchmark, Xvfb, xdotool, xrestop,
 #    ImageMagick, the desktops the window is tested on (GNOME's mutter,
-#    KDE's KWin, weston, Xfce's xfwm4, openbox), terminals, shellcheck, Python (for a test),
+#    KDE's KWin, weston, Xfce's xfwm4, openbox, xmonad, awesome, i3), terminals, shellcheck, Python (for a test),
 #    debootstrap and the packaging tools (debhelper, lintian).
 # 2. Makes sure a raylib 5.5 or later is there, with the GLFW it is built
 #    on, which the game calls too. An installed raylib (the user's own, or
@@ -61,7 +61,7 @@ case ${1:-} in
     packages+=(
       clang libclang-rt-dev libgtest-dev libbenchmark-dev libxtst-dev
       xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils imagemagick openbox xterm tmux xrestop
-      mutter kwin-wayland kwin-x11 weston xwayland xfwm4 gjs dbus-daemon libglib2.0-bin plasma-wayland-protocols
+      mutter kwin-wayland kwin-x11 weston xwayland xfwm4 xmonad awesome i3-wm gjs dbus-daemon libglib2.0-bin plasma-wayland-protocols
       lintian desktop-file-utils appstream man-db librsvg2-bin debootstrap debhelper shellcheck python3
     )
     ;;

@@ -66,9 +66,17 @@ desktops=(
   "kwin_x11      x11"
   "kwin_x11_fsp_medium x11" # with focus-stealing prevention at Medium
   "mutter_x11    x11" # GNOME's, as `mutter --x11`
+  # Each with its package's default configuration: xmonad's names itself
+  # nowhere (no EWMH); awesome's has its panel across the top; i3's is
+  # the one its configuration wizard starts from (with a configuration
+  # of the user's own, the wizard leaves it alone).
+  "xmonad        x11"
+  "awesome       x11"
+  "i3            x11"
   # tests/e2e/test_wm.c (QEROVIN_TEST_WM, built): slow to let a withdrawn
-  # window go and to say a window mapped again is Normal, full screen only
-  # by the client message, and focus-stealing prevention by user time
+  # window go and to say a window mapped again is Normal, and to go on
+  # after a stop, full screen only by the client message, and
+  # focus-stealing prevention by user time
   "test_wm       x11 test_wm"
   "mutter        xwayland" # GNOME's compositor
   "kwin          xwayland" # KDE's (kwin_wayland --virtual)
@@ -90,6 +98,16 @@ desktops=(
 #                       be shown beside the game)
 #   reparents           the window manager puts each window in a frame
 #   ewmh                it names itself on the root window, as EWMH has it
+#   client_list         it lists the windows it manages, and says which is
+#                       active, on the root window (EWMH's _NET_CLIENT_LIST,
+#                       _NET_CLIENT_LIST_STACKING, _NET_ACTIVE_WINDOW)
+#   full_screen         it puts a window full screen when asked (EWMH):
+#                       the game window is managed; without it, the window
+#                       covers the screen itself, one that no window
+#                       manager manages, as GLFW puts it full screen there
+#   click_to_focus      it grabs the pointer's buttons on the windows it
+#                       manages, to focus the one clicked: stopped, it
+#                       holds every click
 #   composites          a compositing manager draws the screen (on X11, it
 #                       owns _NET_WM_CM_S0)
 #   focus_stealing_prevention
@@ -116,18 +134,21 @@ desktops=(
 #                       KWin 6 cannot with no GPU), none
 declare -A traits=(
   [bare]="input=xtest absolute_pointer shot=root"
-  [openbox]="window_manager reparents ewmh input=xtest absolute_pointer shot=root"
-  [xfwm4]="window_manager reparents ewmh input=xtest absolute_pointer shot=root"
-  [kwin_x11]="window_manager reparents ewmh composites input=xtest absolute_pointer shot=window"
-  [kwin_x11_fsp_medium]="window_manager reparents ewmh composites focus_stealing_prevention input=xtest absolute_pointer shot=window"
-  [mutter_x11]="window_manager reparents ewmh composites input=xtest absolute_pointer shot=root"
-  [test_wm]="window_manager reparents ewmh focus_stealing_prevention logs_requests input=xtest absolute_pointer shot=root"
-  [mutter]="window_manager reparents ewmh composites input=remote_desktop shot=window"
-  [kwin]="window_manager reparents ewmh composites input=xtest absolute_pointer shot=window"
+  [openbox]="window_manager reparents ewmh client_list full_screen input=xtest absolute_pointer shot=root"
+  [xfwm4]="window_manager reparents ewmh client_list full_screen input=xtest absolute_pointer shot=root"
+  [kwin_x11]="window_manager reparents ewmh client_list full_screen composites input=xtest absolute_pointer shot=window"
+  [kwin_x11_fsp_medium]="window_manager reparents ewmh client_list full_screen composites focus_stealing_prevention input=xtest absolute_pointer shot=window"
+  [mutter_x11]="window_manager reparents ewmh client_list full_screen composites input=xtest absolute_pointer shot=root"
+  [test_wm]="window_manager reparents ewmh client_list full_screen focus_stealing_prevention logs_requests input=xtest absolute_pointer shot=root"
+  [xmonad]="window_manager input=xtest absolute_pointer shot=root"
+  [awesome]="window_manager reparents ewmh client_list full_screen click_to_focus input=xtest absolute_pointer shot=root"
+  [i3]="window_manager reparents ewmh client_list full_screen click_to_focus input=xtest absolute_pointer shot=root"
+  [mutter]="window_manager reparents ewmh client_list full_screen composites input=remote_desktop shot=window"
+  [kwin]="window_manager reparents ewmh client_list full_screen composites input=xtest absolute_pointer shot=window"
   [mutter_no_x11]="window_manager composites no_x11 input=remote_desktop shot=none"
   [kwin_no_x11]="window_manager composites no_x11 input=fake_input absolute_pointer shot=kwin"
-  [mutter_dual]="window_manager reparents ewmh composites two_monitors input=remote_desktop shot=window"
-  [kwin_dual]="window_manager reparents ewmh composites two_monitors input=xtest absolute_pointer shot=window"
+  [mutter_dual]="window_manager reparents ewmh client_list full_screen composites two_monitors input=remote_desktop shot=window"
+  [kwin_dual]="window_manager reparents ewmh client_list full_screen composites two_monitors input=xtest absolute_pointer shot=window"
   [mutter_dual_no_x11]="window_manager composites no_x11 two_monitors input=remote_desktop shot=none"
   [weston_no_x11]="window_manager composites no_x11 input=xtest absolute_pointer shot=none"
   [weston_no_seat]="no_x11 no_seat shot=none"
@@ -220,9 +241,9 @@ keep_work() { # folder desktop
 }
 
 # Waits, for at most 30 s, until the display answers and its window
-# manager has said so on the root window (with no X server: until the
-# compositor's socket is there); gives up at once if the process given has
-# ended.
+# manager runs, and has said so on the root window where it names itself
+# (with no X server: until the compositor's socket is there); gives up at
+# once if the process given has ended.
 wait_for_desktop() { # [pid]
   for _ in $(seq 300); do
     if [ -n "${QEROVIN_NO_X11:-}" ]; then
@@ -235,9 +256,13 @@ wait_for_desktop() { # [pid]
   done
   return 1
 }
-# The window named in the root's _NET_SUPPORTING_WM_CHECK names itself.
+# Someone redirects the root's map requests (ICCCM), and, on a desktop
+# whose window manager names itself, the window named in the root's
+# _NET_SUPPORTING_WM_CHECK names itself.
 wm_running() {
   local wm
+  xwininfo -root -events 2>/dev/null | grep -qw SubstructureRedirect || return 1
+  [[ " $QEROVIN_TRAITS " == *" ewmh "* ]] || return 0
   wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
   [ -n "$wm" ] && xprop -id "$wm" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "$wm\$"
 }
@@ -277,8 +302,19 @@ on_xvfb() { # desktop command...
         XDG_CONFIG_HOME=$work/config exec kwin_x11 --no-kactivities
         ;;
       mutter_x11) exec mutter --x11 --sm-disable ;;
+      # Their configuration, cache and data are the desktop's own: a
+      # configuration of this user's is not the package's default.
+      xmonad)
+        XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data exec xmonad
+        ;;
+      awesome) XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache exec awesome ;;
+      i3)
+        mkdir -p "$work/config/i3"
+        cp /etc/i3/config "$work/config/i3/config"
+        XDG_CONFIG_HOME=$work/config exec i3
+        ;;
       test_wm)
-        exec "$QEROVIN_TEST_WM" --slow-let-go 400 --slow-normal 300 \
+        exec "$QEROVIN_TEST_WM" --slow-let-go 400 --slow-normal 300 --slow-to-go-on 400 \
             --fullscreen-by-message-only --focus-stealing-prevention
         ;;
     esac >>"$work/wm.log" 2>&1 &
@@ -452,7 +488,7 @@ main() {
         [ -x "${QEROVIN_TEST_WM:-}" ] || fail "QEROVIN_TEST_WM does not name tests/test_wm, built"
         program=$QEROVIN_TEST_WM
       fi
-      need dbus-daemon "${program/mutter_x11/mutter}" xprop xdpyinfo
+      need dbus-daemon "${program/mutter_x11/mutter}" xprop xdpyinfo xwininfo
       exec bash "$here/with-xvfb.sh" bash "$here/with-desktop.sh" --on-xvfb "$desktop" "$@"
       ;;
     xwayland | no_x11 | dual | no_x11_dual | no_seat)

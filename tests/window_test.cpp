@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -399,7 +400,8 @@ TEST_F(PressPlaces, OnlyTheLeftButtonsPressesCountWhereTheyWereMade) {
 }
 
 // The window makes way for a fight under a window manager only once the
-// pointer's buttons are up. A window manager is faked on the root's
+// pointer's buttons are up. A window manager is faked by owning WM_S0, as
+// ICCCM has one do, and naming itself on the root's
 // _NET_SUPPORTING_WM_CHECK: nothing else is asked of it here. The release
 // of a button past the five X gives masks, with the left button held, is
 // none of the left's (XTest on Xvfb has ten buttons: the release is sent
@@ -412,10 +414,13 @@ protected:
         wm_ = XCreateSimpleWindow(mouse_, DefaultRootWindow(mouse_), 0, 0, 1, 1, 0, 0, 0);
         point_check_at(wm_, wm_);
         point_check_at(DefaultRootWindow(mouse_), wm_);
+        selection_ = XInternAtom(mouse_, ("WM_S" + std::to_string(DefaultScreen(mouse_))).c_str(), False);
+        XSetSelectionOwner(mouse_, selection_, wm_, CurrentTime);
         XSync(mouse_, False);
     }
     void TearDown() override {
         XDeleteProperty(mouse_, DefaultRootWindow(mouse_), check_);
+        XSetSelectionOwner(mouse_, selection_, None, CurrentTime);
         XDestroyWindow(mouse_, wm_);
         XSync(mouse_, False);
         PressPlaces::TearDown();
@@ -437,6 +442,7 @@ protected:
     }
 
     Atom check_ = None;
+    Atom selection_ = None;
     Window wm_ = None;
 };
 
@@ -475,11 +481,13 @@ TEST_F(MakingWay, WaitsForTheLeftButtonThroughReleasesOfHighButtons) {
         // Back with no window manager, as the window opened; the first
         // look after a fight is skipped, the next one sees none.
         XDeleteProperty(mouse_, DefaultRootWindow(mouse_), check_);
+        XSetSelectionOwner(mouse_, selection_, None, CurrentTime);
         XSync(mouse_, False);
         come_back_after_fight(desktop);
         follow_desktop(desktop);
         follow_desktop(desktop);
         point_check_at(DefaultRootWindow(mouse_), wm_);
+        XSetSelectionOwner(mouse_, selection_, wm_, CurrentTime);
         XSync(mouse_, False);
         drop_menu_inputs();
     }

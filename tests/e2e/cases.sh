@@ -299,9 +299,13 @@ case_kept_picture_covered() {
   # mutter's Xwayland loses the first key of an input device it has not
   # had a key from yet.
   send_input key Shift_L
-  wait_for "the window managed" managed_full_screen
-  [ "$(hex_id "$(xdotool getwindowfocus -f)")" = "$w" ] || desktop_request activate "$w"
-  wait_for "the keyboard in the game window" managed_and_focused
+  if have full_screen; then
+    wait_for "the window managed" managed_full_screen
+    [ "$(hex_id "$(xdotool getwindowfocus -f)")" = "$w" ] || desktop_request activate "$w"
+    wait_for "the keyboard in the game window" managed_and_focused
+  else
+    wait_for "the window over the screen, with the keyboard" back_in_front
+  fi
   for name in play options quit; do
     read -r cx cy x0 y0 x1 y1 < <(box_of "$name")
     watched+=("$((x0 - 1)),$((y0 - 1)),$x1,$y1")
@@ -371,7 +375,7 @@ case_window_manager_ends() { # goes|killed
     # dies with it untouched: the window must map itself again.
     kill -STOP "$QEROVIN_WM_PID"
     desktop_request wm_check "$term"
-    wait_for "the window manager's check to be stale" wm_gone
+    wait_for "the window manager's check to be stale" wm_check_stale
     type_line 4
     wait_for "the end of the fight" lines_at_least $((screen_lines + 2))
     kill -KILL "$QEROVIN_WM_PID"
@@ -768,13 +772,21 @@ case_close_mid_fight() {
     desktop_request delete "$game_window"
     hold_for 2 still_fighting
     type_line 4
-  else
+  elif have client_list; then
     start_first_fight_on_desktop
     desktop_request close "$game_window"
     hold_for 15 out_of_the_way_without_dialog
     type_line 4
     wait_for "the window to come back" came_back
     desktop_request close "$game_window"
+  else
+    # No pager without the window manager's list of windows: the window
+    # manager's own close (a key of its, xmonad's) is sent to the window.
+    start_first_fight_on_desktop
+    hold_for 2 out_of_the_way_without_dialog
+    type_line 4
+    wait_for "the window to come back" came_back
+    desktop_request delete "$game_window"
   fi
   expect_exit 0
   split_transcript

@@ -674,11 +674,19 @@ start_terminal() {
   term=$(hex_id "$(window_of "$term_pid" 'Combat terminal')")
   # A window manager may keep a new window from the focus (xfwm4 does, at
   # times): the player would then click it, the test asks as a task bar.
-  [ "$(active_window)" = "$term" ] || desktop_request activate "$term"
+  terminal_active || desktop_request activate "$term"
   wait_for "the terminal to be active" terminal_active
 }
 terminal_mapped() { window_of "$term_pid" 'Combat terminal' --onlyvisible >/dev/null; }
-terminal_active() { [ "$(active_window)" = "$term" ]; }
+# Active, where the window manager says which window is; else with the
+# keyboard.
+terminal_active() {
+  if have client_list; then
+    [ "$(active_window)" = "$term" ]
+  else
+    [ "$(hex_id "$(xdotool getwindowfocus -f)")" = "$term" ]
+  fi
+}
 # Window ids as xprop prints them. An empty id would make xwininfo wait for
 # a window to be picked with the mouse.
 hex_id() { [ -n "$1" ] || fail "no window id"; printf '0x%x' "$1"; }
@@ -703,9 +711,9 @@ active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\)
 managed_windows() { xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr -d ','; }
 game_hex_id() { local w; w=$(window_id) && hex_id "$w"; }
 
-# During a fight: the game window withdrawn (unmapped, and not among the
-# windows the window manager manages), the terminal viewable, active and
-# with the keyboard focus.
+# During a fight: the game window withdrawn (unmapped, and, where the
+# window manager lists the windows it manages, not among them), the
+# terminal viewable, active and with the keyboard focus.
 made_way() {
   alive
   local w focus
@@ -714,22 +722,31 @@ made_way() {
   last_seen="game window $(wm_state "$w") $(map_state "$w"), managed: $(managed_windows);"
   last_seen+=" terminal $(map_state "$term"), active $(active_window), focus $focus"
   [ "$(map_state "$w")" = IsUnMapped ] && [ "$(wm_state "$w")" != Normal ] \
-    && [ "$(wm_state "$w")" != Iconic ] && ! managed_windows | grep -qw "$w" \
-    && [ "$(map_state "$term")" = IsViewable ] && [ "$(active_window)" = "$term" ] \
+    && [ "$(wm_state "$w")" != Iconic ] && [ "$(map_state "$term")" = IsViewable ] \
     && [ "$focus" = "$term" ] || return 1
+  if have client_list; then
+    ! managed_windows | grep -qw "$w" && [ "$(active_window)" = "$term" ] || return 1
+  fi
   last_seen=
 }
 
-# After a fight, the window manager's part: the game window mapped, in
-# front and active.
+# After a fight, the window manager's part: the game window mapped (and
+# managed, where the window manager puts it full screen), in front and
+# active. Where the window manager says nothing of what is in front, the
+# window has the keyboard, and came_back sees the menu over the terminal.
 back_in_front() {
   alive
   local w
   w=$(game_hex_id) || return 1
   last_seen="game window $(wm_state "$w") $(map_state "$w"), active $(active_window),"
-  last_seen+=" top of stacking $(top_of_stacking)"
-  [ "$(wm_state "$w")" = Normal ] && [ "$(map_state "$w")" = IsViewable ] \
-    && [ "$(active_window)" = "$w" ] && [ "$(top_of_stacking)" = "$w" ] || return 1
+  last_seen+=" top of stacking $(top_of_stacking), focus $(hex_id "$(xdotool getwindowfocus -f)")"
+  [ "$(map_state "$w")" = IsViewable ] || return 1
+  ! have full_screen || [ "$(wm_state "$w")" = Normal ] || return 1
+  if have client_list; then
+    [ "$(active_window)" = "$w" ] && [ "$(top_of_stacking)" = "$w" ] || return 1
+  else
+    [ "$(hex_id "$(xdotool getwindowfocus -f)")" = "$w" ] || return 1
+  fi
   last_seen=
 }
 
@@ -749,14 +766,20 @@ came_back() {
   black_above_menu || { last_seen="above the menu: not black"; return 1; }
 }
 
-# A window manager runs: the window named in the root's
-# _NET_SUPPORTING_WM_CHECK names itself.
-wm_up() {
+# A window manager runs: someone redirects the root's map requests
+# (ICCCM), which only a window manager does.
+wm_runs() { xwininfo -root -events | grep -qw SubstructureRedirect; }
+wm_gone() { ! wm_runs; }
+# The window named in the root's _NET_SUPPORTING_WM_CHECK names itself:
+# the one that runs has said so (or one that has gone left it behind).
+wm_check_sound() {
   local wm
   wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
   [ -n "$wm" ] && xprop -id "$wm" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "$wm\$"
 }
-wm_gone() { ! wm_up; }
+wm_check_stale() { ! wm_check_sound; }
+# Up, and named (the window managers the cases start name themselves).
+wm_up() { wm_runs && wm_check_sound; }
 
 # With no window manager: the game window mapped over the whole screen,
 # with the menu drawn.

@@ -4,13 +4,17 @@
 // real one does. What it saw goes to standard output (the desktop's log,
 // QEROVIN_DESKTOP_LOG), a line each, with window ids as xprop prints them.
 //
-// Usage: test_wm [--slow-let-go MS] [--slow-normal MS]
+// Usage: test_wm [--slow-let-go MS] [--slow-normal MS] [--slow-to-go-on MS]
 //                [--fullscreen-by-message-only] [--focus-stealing-prevention]
 //   --slow-let-go MS     a withdrawn window (ICCCM 4.1.4) stays in its frame,
 //                        its WM_STATE Normal, for MS before it is let go
 //   --slow-normal MS     a window mapped again after a withdraw is framed
 //                        and shown at once, but WM_STATE says Normal only
 //                        MS later; requests about it meanwhile are dropped
+//   --slow-to-go-on MS   stopped (SIGSTOP) and let go on (SIGCONT), it reads
+//                        nothing for MS, as a loaded machine may have it: a
+//                        map asked while it was stopped meets what the
+//                        client did since
 //   --fullscreen-by-message-only
 //                        _NET_WM_STATE, as a window has it at its map, is
 //                        not read: full screen only by the client message
@@ -27,6 +31,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <signal.h>
 #include <sys/select.h>
 #include <time.h>
 
@@ -47,6 +52,7 @@ typedef struct {
 typedef struct {
     long slow_let_go_ms;
     long slow_normal_ms;
+    long slow_to_go_on_ms;
     int fullscreen_by_message_only;
     int focus_stealing_prevention;
 } Options;
@@ -68,6 +74,12 @@ static Window seen_before[MAX_SEEN];
 static int seen_count;
 static unsigned long raise_count;
 static int other_wm;
+static volatile sig_atomic_t let_go_on;
+
+static void note_let_go_on(int signal_number) {
+    (void)signal_number;
+    let_go_on = 1;
+}
 
 static long now_ms(void) {
     struct timespec now;
@@ -503,13 +515,15 @@ static void read_options(int argc, char** argv) {
             options.slow_let_go_ms = number(argv[++i]);
         } else if (strcmp(argv[i], "--slow-normal") == 0 && i + 1 < argc) {
             options.slow_normal_ms = number(argv[++i]);
+        } else if (strcmp(argv[i], "--slow-to-go-on") == 0 && i + 1 < argc) {
+            options.slow_to_go_on_ms = number(argv[++i]);
         } else if (strcmp(argv[i], "--fullscreen-by-message-only") == 0) {
             options.fullscreen_by_message_only = 1;
         } else if (strcmp(argv[i], "--focus-stealing-prevention") == 0) {
             options.focus_stealing_prevention = 1;
         } else {
             fprintf(stderr,
-                    "usage: test_wm [--slow-let-go MS] [--slow-normal MS] "
+                    "usage: test_wm [--slow-let-go MS] [--slow-normal MS] [--slow-to-go-on MS] "
                     "[--fullscreen-by-message-only] [--focus-stealing-prevention]\n");
             exit(2);
         }
@@ -572,7 +586,19 @@ int main(int argc, char** argv) {
     XSync(display, False);
     printf("ready\n");
     const int fd = ConnectionNumber(display);
+    if (options.slow_to_go_on_ms > 0) {
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_handler = note_let_go_on;
+        sigaction(SIGCONT, &action, NULL);
+    }
     for (;;) {
+        if (let_go_on) {
+            let_go_on = 0;
+            const long ms = options.slow_to_go_on_ms;
+            const struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+            nanosleep(&pause, NULL);
+        }
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
