@@ -164,6 +164,9 @@ void intern_atoms(X11Desktop& x11);
 // `otherwise` when there is none.
 long read_item(Display* display, Window window, Atom property, Atom type, long otherwise);
 void set_item(Display* display, Window window, Atom property, Atom type, long item);
+// Whether the 32-bit list `property`, of type `type`, on `window` holds
+// `item`; `otherwise` when there is no such list.
+bool list_holds(Display* display, Window window, Atom property, Atom type, unsigned long item, bool otherwise);
 // A window named by a stale property, or a window manager's frame, may be
 // gone any moment: that is an answer, not an error that should end the
 // program (Xlib's default). Set for as long as such windows are asked of.

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #undef Font
 
+#include <algorithm>
 #include <string>
 
 void intern_atoms(X11Desktop& x11) {
@@ -60,6 +61,24 @@ long read_item(Display* display, Window window, Atom property, Atom type, long o
     }
     if (data != nullptr) XFree(data);
     return item;
+}
+
+bool list_holds(Display* display, Window window, Atom property, Atom type, unsigned long item, bool otherwise) {
+    Atom found_type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool holds = otherwise;
+    // Longer than any list of windows or atoms a desktop keeps.
+    constexpr long longest = 65536;
+    if (XGetWindowProperty(display, window, property, 0, longest, False, type, &found_type, &format, &count, &left,
+                           &data) == Success &&
+        found_type == type && format == 32) {
+        const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
+        holds = std::find(items, items + count, item) != items + count;
+    }
+    if (data != nullptr) XFree(data);
+    return holds;
 }
 
 void set_item(Display* display, Window window, Atom property, Atom type, long item) {

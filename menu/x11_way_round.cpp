@@ -219,18 +219,8 @@ bool fully_full_screen(const X11Desktop& x11, const MonitorArea& area) {
         y != area.y) {
         return false;
     }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    bool listed = true;
-    if (XGetWindowProperty(x11.display, x11.root, x11.atoms.net_client_list, 0, 65536, False, XA_WINDOW, &type,
-                           &format, &count, &left, &data) == Success &&
-        type == XA_WINDOW && format == 32) {
-        const Window* windows = reinterpret_cast<const Window*>(data);
-        listed = std::find(windows, windows + count, x11.window) != windows + count;
-    }
-    if (data != nullptr) XFree(data);
+    // A window manager that keeps no list lists nothing.
+    const bool listed = list_holds(x11.display, x11.root, x11.atoms.net_client_list, XA_WINDOW, x11.window, true);
     return listed && shown_full_screen(x11, area);
 }
 

@@ -2,7 +2,6 @@
 // what it says of the game window.
 #include "menu/x11_desktop.h"
 
-#include <algorithm>
 
 #define Font XFont
 #include <X11/Xatom.h>
@@ -35,19 +34,8 @@ bool redirected(const X11Desktop& x11) {
 
 // The root's _NET_SUPPORTED names the full-screen state (EWMH).
 bool offers_full_screen(const X11Desktop& x11) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    bool offered = false;
-    if (XGetWindowProperty(x11.display, x11.root, x11.atoms.net_supported, 0, 4096, False, XA_ATOM, &type,
-                           &format, &count, &left, &data) == Success &&
-        type == XA_ATOM && format == 32) {
-        const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        offered = std::find(atoms, atoms + count, x11.atoms.net_wm_state_fullscreen) != atoms + count;
-    }
-    if (data != nullptr) XFree(data);
-    return offered;
+    return list_holds(x11.display, x11.root, x11.atoms.net_supported, XA_ATOM, x11.atoms.net_wm_state_fullscreen,
+                      false);
 }
 
 }  // namespace
