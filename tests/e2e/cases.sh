@@ -1220,8 +1220,10 @@ case_no_display() {
     "silent_x|cannot open the game window: no X server answers at :$silent, and no Wayland compositor answers at $work/run/wayland-0|GLFW: Error: "
     "dead_wayland|cannot open the game window: DISPLAY is not set, and no Wayland compositor answers at $work/dead/wayland-1|GLFW: Error: "
     "eight_bit|the display :$eight offers no OpenGL the game can use (GLX): ?*|GLFW: Error: .*GLX"
-    "indirect_glx|the display $DISPLAY offers no OpenGL the game can use (GLX): ?*|GLFW: Error: .*GLX"
   )
+  # Indirect GLX goes through the X server the case runs on, where it has one.
+  [ -z "${DISPLAY:-}" ] \
+    || rows+=("indirect_glx|the display $DISPLAY offers no OpenGL the game can use (GLX): ?*|GLFW: Error: .*GLX")
   local row situation want chatter status err
   for row in "${rows[@]}"; do
     IFS='|' read -r situation want chatter <<<"$row"
