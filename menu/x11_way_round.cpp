@@ -171,6 +171,12 @@ MonitorArea find_monitor_on_screen(const X11Desktop& x11) {
         return {};
     }
     const int width = static_cast<int>(root_width), height = static_cast<int>(root_height);
+    // With one monitor the screen is its monitor. Growing, xrandr makes the
+    // screen bigger before the monitor's mode, and that second step tells
+    // the root nothing: the monitor asked in between is the old one.
+    int monitors = 0;
+    glfwGetMonitors(&monitors);
+    if (monitors <= 1) return {0, 0, width, height};
     const MonitorArea area = find_monitor_area();
     if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 || area.x + area.width > width ||
         area.y + area.height > height) {

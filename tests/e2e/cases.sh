@@ -1251,6 +1251,13 @@ case_no_display() {
 case_display_lost() { # at_menu|in_fight
   start_game
   if [ "$1" = in_fight ]; then
+    if [ -n "$no_x11" ]; then
+      # A compositor tells the window where the pointer is at its next
+      # repaint (weston's): the press waits until the window has heard.
+      local px py rest
+      read -r px py rest < <(box_of play)
+      wait_for "the window to hear the pointer on Play" wayland_pointer_lands "$px" "$py"
+    fi
     click_button play
     wait_for "the fight to read the player's choice" fight_reading
   fi
