@@ -886,6 +886,10 @@ watch_colour_on_way_back() { # window RRGGBB box...
   [ -x "${QEROVIN_WATCH_FRAMES:-}" ] || fail "QEROVIN_WATCH_FRAMES does not name tests/watch_frames, built"
   local window=$1 colour=$2
   shift 2
+  # Emptied here, not only by the watcher's own redirection: until the
+  # watcher has started, the wait below would read the last watch's
+  # "waiting", and the fight could end before anything watches.
+  : >"$work/frames"
   "$QEROVIN_WATCH_FRAMES" "$window" 1500 "$colour" "$@" >"$work/frames" 2>"$work/frames.err" &
   watcher_pid=$!
   helper_pids+=("$watcher_pid")
