@@ -83,6 +83,11 @@ void start_game_log() {
     game_log().level = log_level_from_environment();
     SetTraceLogCallback(log_to_stderr);
     SetTraceLogLevel(game_log().level);
+    // Mesa's EGL (the window's OpenGL on Wayland) writes its own warnings
+    // to standard error, past raylib ("libEGL warning: failed to get driver
+    // name for fd -1" on Debian testing): only its fatal ones, unless the
+    // player asks for the libraries' lines, or set its level.
+    if (game_log().level >= LOG_WARNING) setenv("EGL_LOG_LEVEL", "fatal", 0);
 }
 
 void end_start_up_log(bool window_opened) {

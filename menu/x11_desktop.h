@@ -61,6 +61,10 @@ struct WindowManager {
     bool full_screen = false;
 };
 
+struct ScreenSize {
+    int width = 0, height = 0;
+};
+
 // Where the window's monitor is on the screen.
 struct MonitorArea {
     int x = 0, y = 0;
@@ -121,6 +125,8 @@ struct X11Desktop {
     // The window's monitor as of the menu's last picture: where the window
     // is mapped again at once after a fight.
     MonitorArea monitor;
+    // The screen's size the window last covered by itself (follow_screen_size).
+    ScreenSize screen;
     KeptPicture kept;
     // The request that sent the last mark (x11_way_round.cpp).
     unsigned long mark_request = 0;
@@ -239,8 +245,9 @@ void x11_wait_for_input(Desktop& desktop, Clock::time_point until);
 //----------------------------------------------------------------------------
 // x11_way_round.cpp
 //----------------------------------------------------------------------------
-// With no window manager, when the queue says the screen changed size, puts
-// the window over its monitor's new area, and has the server's answer
-// queued for the poll that follows: GLFW, and the menu's layout, hear of
-// the window's new size before the menu is drawn again.
-void follow_screen_size(X11Desktop& x11, const QueueNews& news);
+// Where no window manager puts it full screen: asks the screen's size (a
+// round trip), and if it changed since the window last covered it, puts
+// the window over its monitor's new area, with the server's answer queued
+// for the poll that follows: GLFW, and the menu's layout, hear of the
+// window's new size before the menu is drawn again.
+void follow_screen_size(X11Desktop& x11);

@@ -16,19 +16,21 @@ void x11_watch_pointer(Desktop& desktop) {
 // The wait wakes on the root's ConfigureNotify too: on a bare server the
 // window follows the screen's size from here.
 void x11_place_presses(Desktop& desktop) {
-    X11Desktop& x11 = *desktop.x11;
+    const X11Desktop& x11 = *desktop.x11;
     if (x11.display == nullptr) return;
-    const QueueNews news = read_queue(x11);
-    follow_screen_size(x11, news);
-    place_coming_presses(news.presses);
+    place_coming_presses(read_queue(x11).presses);
 }
 
 void x11_wait_for_input(Desktop& desktop, Clock::time_point until) {
-    const X11Desktop& x11 = *desktop.x11;
+    X11Desktop& x11 = *desktop.x11;
     if (x11.display == nullptr) {
         wait_for_window_events(until);
         return;
     }
+    // The screen's size is asked before each wait, not read off the root's
+    // news of a change: that may have gone with raylib's own poll, after a
+    // frame (EndDrawing's), unread, and the wait would never end for it.
+    follow_screen_size(x11);
     if (XEventsQueued(x11.display, QueuedAfterFlush) == 0) {
         int timeout_ms = -1;
         if (until != Clock::time_point::max()) {

@@ -106,6 +106,15 @@ const char* x11_cannot_play(Desktop&) { return nullptr; }
 
 void x11_keep_first_window_size(Desktop&, int&, int&) {}
 
+// The root's size, as the server has it now; 0 x 0 if it could not say.
+ScreenSize ask_screen_size(const X11Desktop& x11) {
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(x11.display, x11.root, &root, &x, &y, &width, &height, &border, &depth) == 0) return {};
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
 // The window raylib opened: GLFW's only window, whose context is current.
 void x11_open_window(Desktop& desktop) {
     X11Desktop& x11 = record(desktop);
@@ -118,6 +127,7 @@ void x11_open_window(Desktop& desktop) {
     x11.window = own;
     x11.root = DefaultRootWindow(display);
     intern_atoms(x11);
+    x11.screen = ask_screen_size(x11);
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, own, &attributes) && attributes.visual != nullptr) {
         x11.depth = attributes.depth;
@@ -158,29 +168,21 @@ MonitorArea find_monitor_area() {
             GetMonitorHeight(monitor)};
 }
 
-// The window's monitor as the screen is now. GLFW's list of monitors hears
-// of a change only as it polls, after the root's news: a monitor that does
-// not lie on the screen (gone, or not placed anew yet) is taken to be the
-// whole screen. The root's size is asked, not read off its ConfigureNotify:
-// a change of size may bring several, the first still of the old size.
-MonitorArea find_monitor_on_screen(const X11Desktop& x11) {
-    Window root = None;
-    int x = 0, y = 0;
-    unsigned root_width = 0, root_height = 0, border = 0, depth = 0;
-    if (XGetGeometry(x11.display, x11.root, &root, &x, &y, &root_width, &root_height, &border, &depth) == 0) {
-        return {};
-    }
-    const int width = static_cast<int>(root_width), height = static_cast<int>(root_height);
+// The window's monitor on a screen of `screen`'s size. GLFW's list of
+// monitors hears of a change only as it polls, after the root's news: a
+// monitor that does not lie on the screen (gone, or not placed anew yet)
+// is taken to be the whole screen.
+MonitorArea find_monitor_on_screen(const ScreenSize& screen) {
     // With one monitor the screen is its monitor. Growing, xrandr makes the
     // screen bigger before the monitor's mode, and that second step tells
     // the root nothing: the monitor asked in between is the old one.
     int monitors = 0;
     glfwGetMonitors(&monitors);
-    if (monitors <= 1) return {0, 0, width, height};
+    if (monitors <= 1) return {0, 0, screen.width, screen.height};
     const MonitorArea area = find_monitor_area();
-    if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 || area.x + area.width > width ||
-        area.y + area.height > height) {
-        return {0, 0, width, height};
+    if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 || area.x + area.width > screen.width ||
+        area.y + area.height > screen.height) {
+        return {0, 0, screen.width, screen.height};
     }
     return area;
 }
@@ -642,7 +644,7 @@ bool x11_come_back_after_fight(Desktop& desktop) {
     // meanwhile is followed now, so that the poll hands GLFW the window's
     // new size; what the window manager said of the window's place is kept.
     const QueueNews before_drop = read_queue(x11);
-    if (!x11.withdrawn) follow_screen_size(x11, before_drop);
+    if (!x11.withdrawn) follow_screen_size(x11);
     const bool placed = x11.withdrawn && before_drop.placed;
     if (drop_fight_input()) return true;
     if (x11.withdrawn) {
@@ -690,11 +692,15 @@ void x11_leave_screen(Desktop& desktop) {
 
 }  // namespace
 
-void follow_screen_size(X11Desktop& x11, const QueueNews& news) {
+void follow_screen_size(X11Desktop& x11) {
     // A window manager places the windows it manages itself; one that puts
     // no window full screen leaves the window covering its monitor itself.
-    if (!news.screen_resized || (x11.window_manager.running && x11.window_manager.full_screen)) return;
-    place_on_monitor(x11, find_monitor_on_screen(x11));
+    if (x11.window_manager.running && x11.window_manager.full_screen) return;
+    const ScreenSize screen = ask_screen_size(x11);
+    if (screen.width <= 0 || (screen.width == x11.screen.width && screen.height == x11.screen.height)) return;
+    x11.screen = screen;
+    place_on_monitor(x11, find_monitor_on_screen(screen));
+    // GLFW hears of the window's new size in the poll that follows.
     XSync(x11.display, False);
 }
 

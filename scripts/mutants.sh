@@ -149,7 +149,7 @@ mutant close_request_in_fight_forgotten menu/main_menu.cpp \
 mutant idle_menu_spins menu/x11_presses.cpp 'int timeout_ms = -1;' 'int timeout_ms = 0;' 'e2e\.idle$'
 # Where a press was made, with no pointer motion taken.
 mutant press_places_never_read menu/x11_presses.cpp \
-  'place_coming_presses(news.presses);' 'place_coming_presses({});' 'window_tests$'
+  'place_coming_presses(read_queue(x11).presses);' 'place_coming_presses({});' 'window_tests$'
 mutant unread_press_placed_where_pointer_was menu/window_events.cpp \
   'press.unplaced = events.ask_for_unplaced;' 'press.unplaced = false;' 'window_tests$'
 mutant pointer_motion_taken menu/x11_presses.cpp \
@@ -432,9 +432,9 @@ mutant screen_resize_unheard menu/x11_way_round.cpp \
 # On a bare server the window left at the screen's old size, after a fight
 # or at the menu.
 mutant bare_resize_unfollowed_after_fight menu/x11_way_round.cpp \
-  'if (!x11.withdrawn) follow_screen_size(x11, before_drop);' '' 'e2e\.screen_size_bare$'
+  'if (!x11.withdrawn) follow_screen_size(x11);' '' 'e2e\.screen_size_bare$'
 mutant bare_resize_unfollowed_at_menu menu/x11_presses.cpp \
-  '    follow_screen_size(x11, news);' '' 'e2e\.screen_size_bare$'
+  $'    follow_screen_size(x11);\n    if (XEventsQueued' '    if (XEventsQueued' 'e2e\.screen_size_bare$'
 # A dialog the window manager started detached, out of the desktop's tree.
 mutant detached_dialog_unseen tests/e2e/lib.sh \
   $'    ! carries_desktop_mark "$pid" || dialogs+=" $(ps -o pid=,args= -p "$pid")"\n' $'    :\n' \

@@ -54,7 +54,9 @@ if have no_x11; then
   game_cmd=(env -u DISPLAY WAYLAND_DEBUG=client "${game_cmd[@]}")
 fi
 # What the game wrote to standard error, without libwayland's messages.
-game_said() { grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/err" || true; }
+# (libwayland's trace stamps its lines with seconds, or, in newer ones, the
+# time of day.)
+game_said() { grep -vE '^\[ *[0-9:]+\.[0-9]+\] ' "$work/err" || true; }
 
 work=$(mktemp -d)
 game_pid=
