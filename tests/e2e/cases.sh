@@ -887,8 +887,10 @@ case_wayland_round_trip() {
   # Besides libwayland's trace of the protocol, which the test asked for,
   # the terminal the fight was played in got nothing: no library's
   # warnings of what a Wayland window cannot do.
+  # The OpenGL driver's own lines (Mesa's, tagged "MESA:" or "libEGL", as
+  # it probes for a device on Debian testing) are not the window's doing.
   local others
-  others=$(grep -v '^\[' "$work/err" || true)
+  others=$(grep -v -e '^\[' -e '^MESA: ' -e '^libEGL ' "$work/err" || true)
   [ -z "$others" ] || fail "standard error holds more than the protocol's trace: $(head -n 5 <<<"$others")"
   split_transcript
   expect_gap 1 "${arzkalin_turn[@]}"
